@@ -1,0 +1,6 @@
+#include "platform/io/Log.h"
+
+int main() {
+    pf::Log::info("rcsim: starting");
+    return 0;
+}
