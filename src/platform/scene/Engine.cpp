@@ -1,0 +1,504 @@
+#include "platform/scene/Engine.h"
+
+#include "platform/io/Log.h"
+#include "platform/scene/NumberText.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace rcsim::platform {
+
+namespace {
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+std::string typeName(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
+    std::free(demangled);  // allocated by the C++ runtime with malloc
+    return name;
+}
+
+}  // namespace
+
+Engine::Engine() : lastFrameStart_(std::chrono::steady_clock::now()) {
+    tasks_.setErrorHandler(
+        [this](Component& owner, std::exception_ptr error) { reportFailure(owner, Hook::Task, std::move(error)); });
+}
+
+Engine::~Engine() {
+    while (!roots_.empty()) destroyImmediate(*roots_.back());
+    retiredNodes_.clear();
+    retiredComponents_.clear();
+    tasks_.clear();
+    moduleCache_.clear();
+    while (!modules_.empty()) modules_.pop_back();
+}
+
+// --- scene -----------------------------------------------------------------------------------
+
+Node& Engine::createNode(std::string name, Node* parent) {
+    RCSIM_ASSERT(parent == nullptr || &parent->engine() == this);
+    auto node = std::make_unique<Node>(Node::Key{}, *this, std::move(name));
+    registerObject(*node);
+    indexName(*node);
+    return attach(std::move(node), parent);
+}
+
+Node& Engine::instantiate(const Node& original, Node* parent) {
+    RCSIM_ASSERT(parent == nullptr || &parent->engine() == this);
+    std::vector<Component*> copied;
+    std::unique_ptr<Node> copy = cloneTree(original, copied);
+    copy->name_ += "(Clone)";
+    if (parent == nullptr) {
+        copy->localPosition_ = original.position();
+        copy->localRotation_ = original.rotation();
+    }
+    Node& root = attach(std::move(copy), parent);
+    indexSubTree(root);
+    for (Component* component : copied)
+        if (!component->removing_) awakeComponent(*component);
+    return root;
+}
+
+std::unique_ptr<Node> Engine::cloneTree(const Node& original, std::vector<Component*>& copied) {
+    auto copy = std::make_unique<Node>(Node::Key{}, *this, original.name_);
+    copy->tag_ = original.tag_;
+    copy->layer_ = original.layer_;
+    copy->activeSelf_ = original.activeSelf_;
+    copy->localPosition_ = original.localPosition_;
+    copy->localRotation_ = original.localRotation_;
+    copy->localScale_ = original.localScale_;
+    registerObject(*copy);
+    for (const auto& component : original.components_) {
+        const Component& source = *component;
+        std::unique_ptr<Component> duplicate;
+        try {
+            duplicate = source.clone();
+        } catch (...) {
+            Log::error("instantiate: copying " + typeName(typeid(source)) + " of node '" + original.name_ +
+                       "' threw: " + describe(std::current_exception()) + "; the copy goes without it");
+        }
+        if (duplicate == nullptr) continue;
+        Component& added = *duplicate;
+        added.node_ = copy.get();
+        registerObject(added);
+        added.flatIndex_ = components_.size();
+        components_.push_back(&added);
+        copy->components_.push_back(std::move(duplicate));
+        copied.push_back(&added);
+    }
+    for (const auto& child : original.children_) {
+        std::unique_ptr<Node> childCopy = cloneTree(*child, copied);
+        childCopy->parent_ = copy.get();
+        copy->children_.push_back(std::move(childCopy));
+    }
+    return copy;
+}
+
+Node& Engine::attach(std::unique_ptr<Node> node, Node* parent) {
+    Node& attached = *node;
+    attached.parent_ = parent;
+    if (parent != nullptr && parent->destroying_) markDestroying(attached);
+    siblingsOf(attached).push_back(std::move(node));
+    refreshActiveFlags(attached);
+    return attached;
+}
+
+void Engine::refreshActiveFlags(Node& node) {
+    node.activeInHierarchy_ = node.activeSelf_ && (node.parent_ == nullptr || node.parent_->activeInHierarchy_);
+    for (const auto& child : node.children_) refreshActiveFlags(*child);
+}
+
+void Engine::indexSubTree(Node& node) {
+    indexName(node);
+    for (const auto& child : node.children_) indexSubTree(*child);
+}
+
+void Engine::registerObject(SceneObject& object) {
+    const ObjectRegistry::Id id = registry_.add(object);
+    object.engine_ = this;
+    object.registry_ = &registry_;
+    object.slot_ = id.index;
+}
+
+void Engine::attachComponent(Node& node, std::unique_ptr<Component> component) {
+    Component& added = *component;
+    added.node_ = &node;
+    added.destroying_ = node.destroying_;
+    registerObject(added);
+    added.flatIndex_ = components_.size();
+    components_.push_back(&added);
+    node.components_.push_back(std::move(component));
+    awakeComponent(added);
+}
+
+void Engine::awakeComponent(Component& component) {
+    invokeHook(component, Hook::Awake, [&] { component.awake(); });
+    updateRunning(component);
+}
+
+void Engine::updateRunning(Component& component) {
+    const bool running = !component.removing_ && component.enabled_ && component.node_->activeInHierarchy_;
+    if (running == component.running_) return;
+    component.running_ = running;
+    if (running)
+        invokeHook(component, Hook::Enable, [&] { component.onEnable(); });
+    else
+        invokeHook(component, Hook::Disable, [&] { component.onDisable(); });
+}
+
+void Engine::updateActiveInHierarchy(Node& node) {
+    const bool active = node.activeSelf_ && (node.parent_ == nullptr || node.parent_->activeInHierarchy_);
+    if (active == node.activeInHierarchy_) return;
+    node.activeInHierarchy_ = active;
+    // By index: onEnable / onDisable may change the lists.
+    for (std::size_t i = 0; i < node.components_.size(); ++i) updateRunning(*node.components_[i]);
+    for (std::size_t i = 0; i < node.children_.size(); ++i) updateActiveInHierarchy(*node.children_[i]);
+}
+
+void Engine::indexName(Node& node) {
+    nameIndex_[node.name_].push_back(&node);
+}
+
+void Engine::unindexName(Node& node) {
+    const auto entry = nameIndex_.find(node.name_);
+    if (entry == nameIndex_.end()) return;
+    std::erase(entry->second, &node);
+    if (entry->second.empty()) nameIndex_.erase(entry);
+}
+
+std::vector<std::unique_ptr<Node>>& Engine::siblingsOf(const Node& node) {
+    return node.parent_ != nullptr ? node.parent_->children_ : roots_;
+}
+
+Node* Engine::find(std::string_view name) const {
+    const auto entry = nameIndex_.find(name);
+    if (entry == nameIndex_.end()) return nullptr;
+    for (Node* node : entry->second)
+        if (node->activeInHierarchy_) return node;
+    return nullptr;
+}
+
+std::vector<Node*> Engine::findAll(std::string_view name) const {
+    std::vector<Node*> found;
+    const auto entry = nameIndex_.find(name);
+    if (entry == nameIndex_.end()) return found;
+    for (Node* node : entry->second)
+        if (node->activeInHierarchy_) found.push_back(node);
+    return found;
+}
+
+std::vector<Node*> Engine::roots() const {
+    std::vector<Node*> nodes;
+    nodes.reserve(roots_.size());
+    for (const auto& root : roots_) nodes.push_back(root.get());
+    return nodes;
+}
+
+// --- destroying ------------------------------------------------------------------------------
+
+void Engine::destroy(Node& node) {
+    if (node.destroying_ || node.slot_ == SceneObject::kNoSlot) return;
+    markDestroying(node);
+    pendingDestroys_.emplace_back(node);
+}
+
+void Engine::destroy(Component& component) {
+    if (component.destroying_ || component.slot_ == SceneObject::kNoSlot) return;
+    component.destroying_ = true;
+    pendingDestroys_.emplace_back(component);
+}
+
+void Engine::markDestroying(Node& node) {
+    node.destroying_ = true;
+    for (const auto& component : node.components_) component->destroying_ = true;
+    for (const auto& child : node.children_) markDestroying(*child);
+}
+
+void Engine::destroyImmediate(Node& node) {
+    if (node.removing_ || node.slot_ == SceneObject::kNoSlot) return;
+    markRemoving(node);
+    runRemovalHooks(node);
+    notifyModules(node);
+    release(node);
+    auto& siblings = siblingsOf(node);
+    const auto owned =
+        std::find_if(siblings.begin(), siblings.end(), [&node](const auto& sibling) { return sibling.get() == &node; });
+    RCSIM_ASSERT(owned != siblings.end());
+    std::unique_ptr<Node> removed = std::move(*owned);
+    siblings.erase(owned);
+    removed->parent_ = nullptr;
+    retire(std::move(removed));
+}
+
+void Engine::destroyImmediate(Component& component) {
+    if (component.removing_ || component.slot_ == SceneObject::kNoSlot) return;
+    component.removing_ = true;
+    component.destroying_ = true;
+    runRemovalHooks(component);
+    release(component);
+    auto& owned = component.node_->components_;
+    const auto entry = std::find_if(owned.begin(), owned.end(),
+                                    [&component](const auto& candidate) { return candidate.get() == &component; });
+    RCSIM_ASSERT(entry != owned.end());
+    std::unique_ptr<Component> removed = std::move(*entry);
+    owned.erase(entry);
+    retire(std::move(removed));
+}
+
+void Engine::markRemoving(Node& node) {
+    node.removing_ = true;
+    node.destroying_ = true;
+    for (const auto& component : node.components_) {
+        component->removing_ = true;
+        component->destroying_ = true;
+    }
+    for (const auto& child : node.children_) markRemoving(*child);
+}
+
+void Engine::runRemovalHooks(Node& node) {
+    // By index: a hook may add to the lists; what it adds goes with the sub-tree.
+    for (std::size_t i = 0; i < node.components_.size(); ++i) {
+        Component& component = *node.components_[i];
+        component.removing_ = true;
+        runRemovalHooks(component);
+    }
+    for (std::size_t i = 0; i < node.children_.size(); ++i) {
+        Node& child = *node.children_[i];
+        child.removing_ = true;
+        runRemovalHooks(child);
+    }
+}
+
+void Engine::runRemovalHooks(Component& component) {
+    updateRunning(component);  // removing_ is set: announces onDisable when it was running
+    invokeHook(component, Hook::Destroy, [&] { component.onDestroy(); });
+    tasks_.stopAll(component);
+}
+
+void Engine::notifyModules(Node& node) {
+    forEachModule(Hook::NodeDestroyed, [&node](EngineModule& module) { module.onNodeDestroyed(node); });
+    for (std::size_t i = 0; i < node.children_.size(); ++i) notifyModules(*node.children_[i]);
+}
+
+void Engine::release(Node& node) {
+    for (const auto& component : node.components_) release(*component);
+    for (const auto& child : node.children_) release(*child);
+    unindexName(node);
+    registry_.release(node.slot_);
+    node.slot_ = SceneObject::kNoSlot;
+}
+
+void Engine::release(Component& component) {
+    if (component.slot_ == SceneObject::kNoSlot) return;
+    // A component added by a removal hook after its own hooks ran still needs its tasks stopped.
+    tasks_.stopAll(component);
+    component.running_ = false;
+    components_[component.flatIndex_] = nullptr;
+    registry_.release(component.slot_);
+    component.slot_ = SceneObject::kNoSlot;
+}
+
+void Engine::retire(std::unique_ptr<Node> node) {
+    if (hookDepth_ > 0) retiredNodes_.push_back(std::move(node));
+}
+
+void Engine::retire(std::unique_ptr<Component> component) {
+    if (hookDepth_ > 0) retiredComponents_.push_back(std::move(component));
+}
+
+// --- loop ------------------------------------------------------------------------------------
+
+void Engine::runFrame() {
+    runFrame(nextFrameTime());
+}
+
+float Engine::nextFrameTime() {
+    const auto now = std::chrono::steady_clock::now();
+    const float elapsed = std::chrono::duration<float>(now - lastFrameStart_).count();
+    lastFrameStart_ = now;
+    if (headless_) return kHeadlessFrameTime;
+    return std::clamp(elapsed, 0.0f, kMaxFrameTime);
+}
+
+void Engine::runFrames(int count) {
+    for (int i = 0; i < count && !quitRequested_; ++i) runFrame();
+}
+
+void Engine::runFrame(float elapsedSeconds) {
+    if (!(std::isfinite(elapsedSeconds) && elapsedSeconds >= 0.0f)) {
+        Log::warning("Engine: frame time " + detail::numberText(elapsedSeconds) + " s counted as 0");
+        elapsedSeconds = 0.0f;
+    }
+    time_.beginFrame(elapsedSeconds);
+    tasks_.setClock(time_.frameCount(), time_.time());
+
+    forEachModule(Hook::PollInput, [](EngineModule& module) { module.pollInput(); });
+    runFixedSteps();
+    runStartPass();
+    forEachRunning(Hook::Update, true, [](Component& component) { component.update(); });
+    {
+        HookScope scope(*this);
+        tasks_.resumeDue();
+    }
+    forEachRunning(Hook::LateUpdate, false, [](Component& component) { component.lateUpdate(); });
+    forEachRunning(Hook::PreCull, false, [](Component& component) { component.onPreCull(); });
+    forEachModule(Hook::PreCull, [](EngineModule& module) { module.preCull(); });
+    forEachModule(Hook::Render, [](EngineModule& module) { module.render(); });
+    forEachRunning(Hook::Gui, false, [](Component& component) { component.onGui(); });
+    forEachModule(Hook::Gui, [](EngineModule& module) { module.gui(); });
+    endFrame();
+}
+
+void Engine::runFixedSteps() {
+    if (time_.timeScale() <= 0.0f) return;
+    const double step = time_.fixedDeltaTime();
+    // Frame times rarely add up to exact multiples of the step in floating point.
+    const double slack = step * 1e-4;
+    fixedAccumulator_ += time_.deltaTime();
+    int steps = 0;
+    while (fixedAccumulator_ + slack >= step) {
+        if (steps == kMaxFixedStepsPerFrame) {
+            fixedAccumulator_ = 0.0;  // drop the backlog rather than fall further behind
+            break;
+        }
+        runFixedStep(static_cast<float>(step));
+        fixedAccumulator_ -= step;
+        ++steps;
+    }
+    fixedAccumulator_ = std::max(fixedAccumulator_, 0.0);
+}
+
+void Engine::runFixedStep(float step) {
+    time_.setInFixedStep(true);
+    forEachRunning(Hook::FixedUpdate, true, [](Component& component) { component.fixedUpdate(); });
+    forEachModule(Hook::PhysicsStep, [step](EngineModule& module) { module.physicsStep(step); });
+    time_.setInFixedStep(false);
+}
+
+void Engine::runStartPass() {
+    // Not a snapshot: components created by start() are started in the same pass.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* component = components_[i];
+        if (component != nullptr && component->running_ && !component->started_) ensureStarted(*component);
+    }
+}
+
+bool Engine::ensureStarted(Component& component) {
+    if (!component.started_) {
+        component.started_ = true;
+        invokeHook(component, Hook::Start, [&] { component.start(); });
+    }
+    return component.running_;
+}
+
+template <class Pass>
+void Engine::forEachRunning(Hook hook, bool startFirst, Pass pass) {
+    // Snapshot of the count: components created during the pass are first seen by the next pass.
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = components_[i];
+        if (component == nullptr || !component->running_) continue;
+        if (!component->started_ && !(startFirst && ensureStarted(*component))) continue;
+        invokeHook(*component, hook, [&] { pass(*component); });
+    }
+}
+
+template <class Call>
+void Engine::forEachModule(Hook hook, Call call) {
+    for (std::size_t i = 0; i < modules_.size(); ++i) {
+        EngineModule& module = *modules_[i];
+        HookScope scope(*this);
+        try {
+            call(module);
+        } catch (...) {
+            reportFailure(module, hook, std::current_exception());
+        }
+    }
+}
+
+void Engine::endFrame() {
+    // By index: onDestroy hooks may destroy more; those go in this frame too.
+    for (std::size_t i = 0; i < pendingDestroys_.size(); ++i) {
+        SceneObject* object = pendingDestroys_[i].get();
+        if (object == nullptr) continue;
+        if (auto* node = dynamic_cast<Node*>(object))
+            destroyImmediate(*node);
+        else if (auto* component = dynamic_cast<Component*>(object))
+            destroyImmediate(*component);
+    }
+    pendingDestroys_.clear();
+    forEachModule(Hook::EndOfFrame, [](EngineModule& module) { module.endOfFrame(); });
+    compactComponents();
+    retiredNodes_.clear();
+    retiredComponents_.clear();
+}
+
+void Engine::compactComponents() {
+    std::erase(components_, nullptr);
+    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->flatIndex_ = i;
+}
+
+void Engine::notifyApplicationPause(bool paused) {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* component = components_[i];
+        if (component != nullptr && component->running_)
+            invokeHook(*component, Hook::ApplicationPause, [&] { component->onApplicationPause(paused); });
+    }
+}
+
+bool Engine::setScreen(const ScreenMetrics& screen) {
+    if (screen.width <= 0 || screen.height <= 0 || !(std::isfinite(screen.dpi) && screen.dpi > 0.0f)) {
+        Log::warning("Engine: screen " + detail::numberText(screen.width) + "x" + detail::numberText(screen.height) +
+                     " at " + detail::numberText(screen.dpi) + " dpi refused");
+        return false;
+    }
+    screen_ = screen;
+    return true;
+}
+
+// --- hooks and messages ----------------------------------------------------------------------
+
+MessageId Engine::messageId(std::string_view name) {
+    if (const auto entry = messageIds_.find(name); entry != messageIds_.end()) return entry->second;
+    const auto id = static_cast<MessageId>(messageIds_.size());
+    messageIds_.emplace(std::string(name), id);
+    return id;
+}
+
+std::optional<MessageId> Engine::findMessageId(std::string_view name) const {
+    const auto entry = messageIds_.find(name);
+    if (entry == messageIds_.end()) return std::nullopt;
+    return entry->second;
+}
+
+void Engine::reportFailure(Component& component, Hook hook, std::exception_ptr error) {
+    if ((component.loggedHooks_ & hookBit(hook)) != 0) return;
+    component.loggedHooks_ |= hookBit(hook);
+    const std::string nodeName = component.node_ != nullptr ? component.node_->name() : std::string("?");
+    Log::error(std::string(hookName(hook)) + " of " + typeName(typeid(component)) + " on node '" + nodeName +
+               "' threw: " + describe(error) + " (logged once)");
+}
+
+void Engine::reportFailure(EngineModule& module, Hook hook, std::exception_ptr error) {
+    if ((module.loggedHooks_ & hookBit(hook)) != 0) return;
+    module.loggedHooks_ |= hookBit(hook);
+    Log::error(std::string(hookName(hook)) + " of module " + std::string(module.name()) + " threw: " + describe(error) +
+               " (logged once)");
+}
+
+}  // namespace rcsim::platform

@@ -1,0 +1,254 @@
+#pragma once
+// The root object of a program or test: owns the scene (all nodes), the time,
+// the object registry behind handles, the task scheduler and the engine
+// modules. Nothing is global; everything is reached from here
+// (node.engine(), component.engine()).
+//
+// runFrame() performs one frame, in this order:
+//   1. modules' pollInput
+//   2. fixed steps: the scaled frame time is accumulated and consumed in steps of
+//      fixedDeltaTime (none while the time scale is 0; at most kMaxFixedStepsPerFrame, the rest of
+//      the backlog is dropped). One step = fixedUpdate of every running component in creation order
+//      (start() first for one not yet started), then every module's physicsStep(dt)
+//   3. start() of running components not yet started
+//   4. update()
+//   5. due tasks resumed
+//   6. lateUpdate()
+//   7. onPreCull(), then modules' preCull
+//   8. modules' render
+//   9. onGui(), then modules' gui
+//  10. end of frame: deferred destroys, then modules' endOfFrame
+// Component passes run over flat lists in creation order; a component added
+// during a pass is first seen by the next pass. fixedUpdate and update run
+// start() first for a component not started yet (e.g. enabled after the start
+// pass); lateUpdate, onPreCull and onGui skip such a component until then.
+//
+// Destroying: destroy() marks the object (isDestroying) and removes it at the
+// end of the frame; destroyImmediate() removes it now. Removing a node removes
+// its sub-tree: onDisable/onDestroy of every component (parents before
+// children), the owned tasks cancelled, modules' onNodeDestroyed for each node,
+// then handles read null. Memory of objects removed inside a hook is kept
+// until the frame ends, so a hook may destroy its own node or component.
+
+#include "platform/scene/Component.h"
+#include "platform/scene/EngineModule.h"
+#include "platform/scene/Hook.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/ObjectRegistry.h"
+#include "platform/scene/ScreenMetrics.h"
+#include "platform/scene/Time.h"
+#include "platform/task/TaskScheduler.h"
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace rcsim::platform {
+
+namespace detail {
+/// One address per type: the module cache's key (a constant, not state).
+template <class T>
+struct TypeKey {
+    static constexpr char id = 0;
+};
+}  // namespace detail
+
+class Engine {
+public:
+    static constexpr float kHeadlessFrameTime = 1.0f / 60.0f;  ///< s per frame of the virtual clock
+    static constexpr float kMaxFrameTime = 0.25f;              ///< s; longer real frames are cut to this
+    static constexpr int kMaxFixedStepsPerFrame = 8;
+
+    Engine();
+    /// Destroys every node (with onDestroy), then the tasks, then the modules in reverse order.
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- scene --------------------------------------------------------------------------------
+    /// New node at the end of parent's children, or a new root.
+    Node& createNode(std::string name, Node* parent = nullptr);
+    /// Deep copy of original's sub-tree (nodes, components through clone(), then awake/onEnable of
+    /// each copied component). The copy's root is named original's name + "(Clone)"; it is placed under
+    /// parent with original's local pose, or as a root with original's world position and rotation.
+    Node& instantiate(const Node& original, Node* parent = nullptr);
+    /// Deferred to the end of the frame.
+    void destroy(Node& node);
+    void destroy(Component& component);
+    /// Now (see the file comment).
+    void destroyImmediate(Node& node);
+    void destroyImmediate(Component& component);
+
+    /// First node active in the hierarchy with that name (first to get the name), from an index.
+    Node* find(std::string_view name) const;
+    /// Every node active in the hierarchy with that name, in the order they got it.
+    std::vector<Node*> findAll(std::string_view name) const;
+    std::vector<Node*> roots() const;
+
+    // --- loop ---------------------------------------------------------------------------------
+    /// One frame with the clock's elapsed time: kHeadlessFrameTime when headless, else the real time
+    /// since the previous frame capped at kMaxFrameTime.
+    void runFrame();
+    /// One frame of exactly elapsedSeconds (s, unscaled); a negative or non-finite value counts as 0
+    /// with a log line. For tests and replays.
+    void runFrame(float elapsedSeconds);
+    /// Up to count frames; stops early once quit is requested.
+    void runFrames(int count);
+    void setHeadless(bool headless) { headless_ = headless; }
+    bool headless() const { return headless_; }
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    /// Tells every running component onApplicationPause(paused) (the window backend calls this).
+    void notifyApplicationPause(bool paused);
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    TaskScheduler& tasks() { return tasks_; }
+    const ScreenMetrics& screen() const { return screen_; }
+    /// Rejects (false + log line) a non-positive size or dpi.
+    bool setScreen(const ScreenMetrics& screen);
+
+    // --- modules ------------------------------------------------------------------------------
+    /// Constructs T(*this, args...) and appends it to the modules.
+    template <class T, class... Args>
+    T& addModule(Args&&... args) {
+        static_assert(std::is_base_of_v<EngineModule, T>, "addModule<T> needs an EngineModule type");
+        auto created = std::make_unique<T>(*this, std::forward<Args>(args)...);
+        T& module = *created;
+        modules_.push_back(std::move(created));
+        moduleCache_.clear();
+        moduleCache_.push_back({&detail::TypeKey<T>::id, &module});
+        return module;
+    }
+    /// The first module of type T (or derived from T), null when absent. Cached per type.
+    template <class T>
+    T* module() const {
+        const void* key = &detail::TypeKey<T>::id;
+        for (const CachedModule& cached : moduleCache_)
+            if (cached.key == key) return static_cast<T*>(cached.module);
+        T* found = nullptr;
+        for (const auto& candidate : modules_)
+            if ((found = dynamic_cast<T*>(candidate.get())) != nullptr) break;
+        moduleCache_.push_back({key, found});
+        return found;
+    }
+
+    // --- hooks and messages -------------------------------------------------------------------
+    /// Calls call() the way the loop calls a hook of component: an exception is caught and logged once
+    /// per component and hook. For modules that call component hooks (physics callbacks). Returns false
+    /// when it threw.
+    template <class F>
+    bool invokeHook(Component& component, Hook hook, F&& call) {
+        HookScope scope(*this);
+        try {
+            std::forward<F>(call)();
+            return true;
+        } catch (...) {
+            reportFailure(component, hook, std::current_exception());
+            return false;
+        }
+    }
+    /// Interned id of a message name (sendMessage looks the name up once per call).
+    MessageId messageId(std::string_view name);
+    /// Id of a name already interned.
+    std::optional<MessageId> findMessageId(std::string_view name) const;
+
+private:
+    friend class Node;
+    friend class Component;
+
+    struct CachedModule {
+        const void* key;
+        EngineModule* module;
+    };
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    template <class V>
+    using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
+
+    /// Counts nested hook calls; memory of objects removed meanwhile is kept until the frame ends.
+    class HookScope {
+    public:
+        explicit HookScope(Engine& engine) : engine_(engine) { ++engine_.hookDepth_; }
+        ~HookScope() { --engine_.hookDepth_; }
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+
+    private:
+        Engine& engine_;
+    };
+
+    // Frame passes.
+    float nextFrameTime();
+    void runFixedSteps();
+    void runFixedStep(float step);
+    void runStartPass();
+    bool ensureStarted(Component& component);
+    template <class Pass>
+    void forEachRunning(Hook hook, bool startFirst, Pass pass);
+    template <class Call>
+    void forEachModule(Hook hook, Call call);
+    void endFrame();
+    void compactComponents();
+
+    // Adding, for Node and Component.
+    void registerObject(SceneObject& object);
+    Node& attach(std::unique_ptr<Node> node, Node* parent);
+    std::unique_ptr<Node> cloneTree(const Node& original, std::vector<Component*>& copied);
+    void attachComponent(Node& node, std::unique_ptr<Component> component);
+    void awakeComponent(Component& component);
+    void refreshActiveFlags(Node& node);
+    void updateActiveInHierarchy(Node& node);
+    void updateRunning(Component& component);
+    void indexName(Node& node);
+    void unindexName(Node& node);
+    void indexSubTree(Node& node);
+    std::vector<std::unique_ptr<Node>>& siblingsOf(const Node& node);
+    void reportFailure(Component& component, Hook hook, std::exception_ptr error);
+    void reportFailure(EngineModule& module, Hook hook, std::exception_ptr error);
+
+    // Removing.
+    void markDestroying(Node& node);
+    void markRemoving(Node& node);
+    void runRemovalHooks(Node& node);
+    void runRemovalHooks(Component& component);
+    void notifyModules(Node& node);
+    void release(Node& node);
+    void release(Component& component);
+    void retire(std::unique_ptr<Node> node);
+    void retire(std::unique_ptr<Component> component);
+
+    // Declared first, destroyed last: handles and hooks of dying objects still reach these.
+    ObjectRegistry registry_;
+    std::vector<std::unique_ptr<EngineModule>> modules_;
+    mutable std::vector<CachedModule> moduleCache_;
+    TaskScheduler tasks_;
+    Time time_;
+    ScreenMetrics screen_;
+
+    std::vector<std::unique_ptr<Node>> roots_;
+    std::vector<Component*> components_;  ///< creation order; null where one was removed (compacted per frame)
+    StringMap<std::vector<Node*>> nameIndex_;
+    StringMap<MessageId> messageIds_;
+    std::vector<Handle<SceneObject>> pendingDestroys_;
+    std::vector<std::unique_ptr<Node>> retiredNodes_;
+    std::vector<std::unique_ptr<Component>> retiredComponents_;
+
+    double fixedAccumulator_ = 0.0;  ///< s of scaled time not yet consumed by fixed steps
+    std::chrono::steady_clock::time_point lastFrameStart_;
+    bool headless_ = false;
+    bool quitRequested_ = false;
+    int hookDepth_ = 0;
+};
+
+}  // namespace rcsim::platform

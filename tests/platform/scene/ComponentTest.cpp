@@ -1,0 +1,155 @@
+#include "platform/scene/Component.h"
+
+#include "Recorder.h"
+#include "platform/io/Log.h"
+#include "platform/scene/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <stdexcept>
+
+namespace pf = rcsim::platform;
+using rcsim::test::Events;
+using rcsim::test::Recorder;
+
+namespace {
+
+/// Counts "Hit" messages and keeps the last int argument.
+struct Receiver : pf::Cloneable<Receiver> {
+    int hits = 0;
+    int lastArgument = 0;
+    void awake() override {
+        registerMessage("Hit", [this](const std::any& argument) {
+            ++hits;
+            if (const int* value = std::any_cast<int>(&argument)) lastArgument = *value;
+        });
+    }
+};
+
+}  // namespace
+
+TEST(ComponentMessages, SendAndSendUpwardsReachOnlyRunningReceivers) {
+    enum class Call { Send, Upwards };
+    struct Row {
+        const char* what;
+        Call call;
+        bool receiverEnabled;
+        bool receiverNodeActive;
+        bool expectedReceived;
+    };
+    // The receiver sits on the root; the message starts at the leaf.
+    const std::vector<Row> rows = {
+        {"upwards reaches an ancestor", Call::Upwards, true, true, true},
+        {"send stays on the node", Call::Send, true, true, false},
+        {"disabled receiver", Call::Upwards, false, true, false},
+        {"inactive receiver node", Call::Upwards, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        pf::Engine engine;
+        pf::Node& root = engine.createNode("root");
+        pf::Node& leaf = engine.createNode("leaf", &engine.createNode("middle", &root));
+        auto& receiver = root.addComponent<Receiver>();
+        receiver.setEnabled(row.receiverEnabled);
+        root.setActive(row.receiverNodeActive);
+        const bool received = row.call == Call::Send ? leaf.sendMessage("Hit", 42) : leaf.sendMessageUpwards("Hit", 42);
+        EXPECT_EQ(received, row.expectedReceived);
+        EXPECT_EQ(receiver.hits, row.expectedReceived ? 1 : 0);
+        EXPECT_EQ(receiver.lastArgument, row.expectedReceived ? 42 : 0);
+    }
+}
+
+TEST(ComponentMessages, EveryReceiverOnTheChainIsCalledAndUnknownNamesAreFine) {
+    struct Thrower : pf::Cloneable<Thrower> {
+        void awake() override {
+            registerMessage("Hit", [](const std::any&) { throw std::runtime_error("handler broke"); });
+        }
+    };
+    pf::Engine engine;
+    pf::Node& root = engine.createNode("root");
+    pf::Node& leaf = engine.createNode("leaf", &root);
+    auto& atRoot = root.addComponent<Receiver>();
+    leaf.addComponent<Thrower>();
+    auto& atLeaf = leaf.addComponent<Receiver>();
+    pf::LogCapture log;
+    EXPECT_TRUE(leaf.sendMessageUpwards("Hit"));
+    EXPECT_TRUE(leaf.sendMessageUpwards("Hit"));
+    EXPECT_EQ(atLeaf.hits, 2);
+    EXPECT_EQ(atRoot.hits, 2);
+    EXPECT_EQ(log.count("handler broke"), 1);
+    EXPECT_FALSE(leaf.sendMessageUpwards("NobodyListens"));
+}
+
+TEST(ComponentMessages, CloneRegistersItsOwnHandlersInAwake) {
+    pf::Engine engine;
+    pf::Node& original = engine.createNode("original");
+    auto& receiver = original.addComponent<Receiver>();
+    pf::Node& clone = engine.instantiate(original);
+    EXPECT_TRUE(clone.sendMessage("Hit", 1));
+    EXPECT_EQ(receiver.hits, 0);
+    EXPECT_EQ(clone.getComponent<Receiver>()->hits, 1);
+}
+
+TEST(ComponentActivity, EnableAndActiveChangesAnnounceOnceAndGateUpdates) {
+    Events events;
+    pf::Engine engine;
+    pf::Node& root = engine.createNode("root");
+    pf::Node& child = engine.createNode("child", &root);
+    auto& component = child.addComponent<Recorder>(&events, "c");
+    engine.runFrame(0.004f);
+
+    struct Row {
+        const char* what;
+        bool rootActive;
+        bool childActive;
+        bool enabled;
+        Events announced;  // on the change
+        bool updates;      // in the following frame
+    };
+    const std::vector<Row> rows = {
+        {"root deactivated", false, true, true, {"c.onDisable"}, false},
+        {"child deactivated too: no second onDisable", false, false, true, {}, false},
+        {"root back, child still inactive", true, false, true, {}, false},
+        {"child back", true, true, true, {"c.onEnable"}, true},
+        {"disabled", true, true, false, {"c.onDisable"}, false},
+        {"enabled under an inactive root: still not running", false, true, true, {}, false},
+        {"root back", true, true, true, {"c.onEnable"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        events.clear();
+        root.setActive(row.rootActive);
+        child.setActive(row.childActive);
+        component.setEnabled(row.enabled);
+        EXPECT_EQ(events, row.announced);
+        EXPECT_EQ(component.isActiveAndEnabled(), row.updates);
+        const int before = component.updates;
+        engine.runFrame(0.004f);
+        EXPECT_EQ(component.updates - before, row.updates ? 1 : 0);
+    }
+}
+
+TEST(ComponentLookup, GetComponentInChildrenAndInParent) {
+    struct Marker : pf::Cloneable<Marker> {};
+    pf::Engine engine;
+    pf::Node& root = engine.createNode("root");
+    pf::Node& hidden = engine.createNode("hidden", &root);
+    pf::Node& visible = engine.createNode("visible", &root);
+    auto& hiddenMarker = hidden.addComponent<Marker>();
+    auto& visibleMarker = visible.addComponent<Marker>();
+    hidden.setActive(false);
+    pf::Node& leaf = engine.createNode("leaf", &visible);
+
+    EXPECT_EQ(root.getComponent<Marker>(), nullptr);
+    EXPECT_EQ(root.getComponentInChildren<Marker>(), &visibleMarker);
+    EXPECT_EQ(root.getComponentInChildren<Marker>(true), &hiddenMarker);
+    EXPECT_EQ(leaf.getComponentInParent<Marker>(), &visibleMarker);
+    EXPECT_EQ(leaf.getComponentInParent<Recorder>(), nullptr);
+    visible.addComponent<Marker>();
+    EXPECT_EQ(visible.getComponents<Marker>().size(), 2u);
+    // Handles upcast like pointers.
+    pf::Handle<pf::Component> base = visibleMarker.handle<Marker>();
+    EXPECT_EQ(base.get(), &visibleMarker);
+    EXPECT_FALSE(pf::Handle<Marker>());
+}
