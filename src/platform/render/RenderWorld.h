@@ -1,0 +1,53 @@
+#pragma once
+// The render module of an engine: the shader registry, the render settings
+// and the cameras, mesh renderers and lights that exist, which the backend
+// draws from. Add it before creating render components: they register in
+// awake() and leave in onDestroy(). Listed components may be disabled; the
+// backend checks isActiveAndEnabled().
+
+#include "platform/render/RenderSettings.h"
+#include "platform/render/ShaderRegistry.h"
+#include "platform/scene/EngineModule.h"
+#include "platform/scene/Handle.h"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace rcsim::platform {
+
+class Camera;
+class Light;
+class MeshRenderer;
+
+class RenderWorld : public EngineModule {
+public:
+    explicit RenderWorld(Engine& engine) : EngineModule(engine) {}
+    std::string_view name() const override { return "RenderWorld"; }
+
+    ShaderRegistry& shaders() { return shaders_; }
+    RenderSettings& settings() { return settings_; }
+    const RenderSettings& settings() const { return settings_; }
+
+    /// Cameras in draw order, lowest depth first (sorted on each call; equal depths keep their order).
+    /// Views stay valid until the next add or remove.
+    std::span<const Handle<Camera>> camerasByDepth();
+    std::span<const Handle<MeshRenderer>> renderers() const { return renderers_; }
+    std::span<const Handle<Light>> lights() const { return lights_; }
+
+    void addCamera(Camera& camera);
+    void removeCamera(Camera& camera);
+    void addRenderer(MeshRenderer& renderer);
+    void removeRenderer(MeshRenderer& renderer);
+    void addLight(Light& light);
+    void removeLight(Light& light);
+
+private:
+    ShaderRegistry shaders_;
+    RenderSettings settings_;
+    std::vector<Handle<Camera>> cameras_;
+    std::vector<Handle<MeshRenderer>> renderers_;
+    std::vector<Handle<Light>> lights_;
+};
+
+}  // namespace rcsim::platform
