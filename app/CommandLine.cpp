@@ -1,0 +1,71 @@
+#include "CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace rcsim::app {
+
+namespace {
+
+template <typename T>
+std::optional<T> parseNumber(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+ParseResult parseCommandLine(const std::vector<std::string>& args, const char* envAppId) {
+    LaunchOptions options;
+    if (envAppId) options.appId = envAppId;
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        if (flag == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        if (flag == "--help" || flag == "-h") {
+            options.showHelp = true;
+            continue;
+        }
+        const bool takesValue = flag == "--app-id" || flag == "--data-dir" || flag == "--resources" ||
+                                flag == "--content-root" || flag == "--input-script" || flag == "--frames" ||
+                                flag == "--seconds";
+        if (!takesValue) return {std::nullopt, "unknown option: " + flag};
+        if (i + 1 >= args.size()) return {std::nullopt, flag + " needs a value"};
+        const std::string& value = args[++i];
+
+        if (flag == "--app-id") {
+            options.appId = value;
+        } else if (flag == "--data-dir") {
+            options.dataDir = value;
+        } else if (flag == "--resources") {
+            options.resourcesDir = value;
+        } else if (flag == "--content-root") {
+            options.contentRoot = value;
+        } else if (flag == "--input-script") {
+            options.inputScript = value;
+        } else if (flag == "--frames") {
+            const auto frames = parseNumber<long>(value);
+            if (!frames || *frames < 0) return {std::nullopt, "--frames needs a whole number >= 0, got: " + value};
+            options.frames = frames;
+        } else {
+            const auto seconds = parseNumber<double>(value);
+            if (!seconds || !std::isfinite(*seconds) || *seconds < 0)
+                return {std::nullopt, "--seconds needs a number >= 0, got: " + value};
+            options.seconds = seconds;
+        }
+    }
+    return {options, {}};
+}
+
+std::string usageText() {
+    return "usage: rcsim [--app-id ID] [--data-dir DIR] [--resources DIR] [--content-root URL]\n"
+           "             [--headless] [--frames N] [--seconds S] [--input-script FILE]\n";
+}
+
+}  // namespace rcsim::app
