@@ -1,0 +1,66 @@
+#pragma once
+// The kinds of asset the resource loaders know, the C++ type of each and the
+// file extensions that hold it (tried in this order when a path names a file
+// without its extension):
+//   TextAsset            .txt
+//   Texture2D            .png .jpg
+//   Material             .mat      (JSON, see MaterialReader.h)
+//   PhysicsMaterialData  .physmat  (JSON, see PhysicsMaterialReader.h)
+//   Prefab               .prefab   (JSON, see PrefabReader.h)
+//   Mesh                 .obj      (see ObjMeshReader.h)
+
+#include <span>
+#include <string_view>
+
+namespace rcsim::platform {
+
+class TextAsset;
+class Texture2D;
+class Material;
+struct PhysicsMaterialData;
+class Prefab;
+class Mesh;
+
+enum class AssetType { Text, Texture, Material, PhysicsMaterial, Prefab, Mesh };
+
+template <class T>
+struct AssetTraits;
+template <>
+struct AssetTraits<TextAsset> {
+    static constexpr AssetType kType = AssetType::Text;
+};
+template <>
+struct AssetTraits<Texture2D> {
+    static constexpr AssetType kType = AssetType::Texture;
+};
+template <>
+struct AssetTraits<Material> {
+    static constexpr AssetType kType = AssetType::Material;
+};
+template <>
+struct AssetTraits<PhysicsMaterialData> {
+    static constexpr AssetType kType = AssetType::PhysicsMaterial;
+};
+template <>
+struct AssetTraits<Prefab> {
+    static constexpr AssetType kType = AssetType::Prefab;
+};
+template <>
+struct AssetTraits<Mesh> {
+    static constexpr AssetType kType = AssetType::Mesh;
+};
+
+/// A C++ type the loaders can produce.
+template <class T>
+concept AssetClass = requires {
+    AssetTraits<T>::kType;
+};
+
+/// The C++ type name, for log lines ("Texture2D").
+std::string_view assetTypeName(AssetType type);
+/// Extensions with their dot, in the order they are tried.
+std::span<const std::string_view> assetExtensions(AssetType type);
+/// True when the file name ends in one of the type's extensions.
+bool hasExtensionOf(AssetType type, std::string_view file);
+
+}  // namespace rcsim::platform

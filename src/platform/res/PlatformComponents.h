@@ -1,0 +1,18 @@
+#pragma once
+// Registers the platform's own component types and the fields content may set
+// (every type also has "enabled"):
+//   Camera        fieldOfView, nearClipPlane, farClipPlane, orthographic, orthographicSize, depth,
+//                 rect [x, y, width, height] (0..1 of the screen), clearFlags
+//                 ("Skybox", "SolidColor", "Depth", "Nothing"), backgroundColor
+//   Light         type ("Directional", "Point", "Spot"), color, intensity, range, spotAngle, shadows
+//   MeshFilter    mesh (an .obj resource); one per node
+//   MeshRenderer  material (slot 0), castShadows, receiveShadows; one per node
+// Later platform modules that depend on this one register their types with their own function.
+
+namespace rcsim::platform {
+
+class ComponentRegistry;
+
+void registerPlatformComponents(ComponentRegistry& registry);
+
+}  // namespace rcsim::platform

@@ -1,0 +1,141 @@
+#include "ResourcesFixture.h"
+
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/res/Screens.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace rcsim::test {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class ScreensTest : public ResourcesFixture {
+protected:
+    ScreensTest() : screens(engine.addModule<pf::Screens>(*resources)) {
+        write("screens/1.scene", R"({"name": "Menu", "roots": [{"name": "Menu Root", "children": [{"name": "Button"}]},
+                                                                {"name": "Menu Camera",
+                                                                 "components": [{"type": "Camera"}]}]})");
+        write("screens/2.scene", R"({"name": "Play", "roots": [{"name": "Field"}]})");
+        write("screens/3.scene", R"({"name": "Broken", "roots": [)");
+    }
+
+    /// Loads screen n and runs the frame that applies it.
+    void switchTo(int screen) {
+        ASSERT_TRUE(screens.load(screen));
+        engine.runFrame(kFrame);
+        ASSERT_EQ(screens.current(), screen);
+    }
+
+    pf::Screens& screens;
+};
+
+TEST_F(ScreensTest, LoadTakesEffectAtTheEndOfTheFrame) {
+    EXPECT_EQ(screens.current(), pf::Screens::kNoScreen);
+    switchTo(1);
+    const pf::Handle<pf::Node> menu = engine.find("Menu Root")->handle();
+    ASSERT_NE(engine.find("Button"), nullptr);
+    ASSERT_NE(engine.find("Menu Camera")->getComponent<pf::Camera>(), nullptr);
+
+    ASSERT_TRUE(screens.load(2));
+    EXPECT_EQ(screens.current(), 1);  // nothing changes before the frame ends
+    EXPECT_TRUE(menu);
+    EXPECT_EQ(engine.find("Field"), nullptr);
+
+    engine.runFrame(kFrame);
+    EXPECT_EQ(screens.current(), 2);
+    EXPECT_FALSE(menu);  // the old screen's roots are gone
+    EXPECT_EQ(engine.find("Button"), nullptr);
+    EXPECT_NE(engine.find("Field"), nullptr);
+    EXPECT_EQ(engine.roots().size(), 1u);
+}
+
+TEST_F(ScreensTest, KeptTreesSurviveScreenChanges) {
+    switchTo(1);
+    pf::Node& music = engine.createNode("Music");
+    pf::Node& player = engine.createNode("Player", &music);
+    ASSERT_TRUE(pf::Screens::keepAlive(player));  // a child keeps its whole tree
+    const pf::Handle<pf::Node> musicHandle = music.handle();
+    const pf::Handle<pf::Node> playerHandle = player.handle();
+
+    switchTo(2);
+    switchTo(1);
+    EXPECT_TRUE(musicHandle);
+    EXPECT_TRUE(playerHandle);
+    EXPECT_EQ(playerHandle->parent(), musicHandle.get());
+    EXPECT_EQ(engine.findAll("Menu Root").size(), 1u);
+}
+
+TEST_F(ScreensTest, AScreenThatCannotBeLoadedKeepsTheCurrentOne) {
+    switchTo(1);
+    const pf::Handle<pf::Node> menu = engine.find("Menu Root")->handle();
+    struct Row {
+        const char* comment;
+        int screen;
+        bool accepted;  ///< load() takes the request (the file exists)
+        const char* logged;
+    };
+    const std::vector<Row> rows{
+        {"no scene file", 7, false, "there is no screen 7"},
+        {"negative number", -1, false, "there is no screen -1"},
+        {"malformed scene file", 3, true, "malformed JSON"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.comment);
+        log.clear();
+        EXPECT_EQ(screens.load(row.screen), row.accepted);
+        engine.runFrame(kFrame);
+        EXPECT_TRUE(log.contains(row.logged));
+        EXPECT_EQ(screens.current(), 1);
+        EXPECT_TRUE(menu);
+    }
+}
+
+TEST_F(ScreensTest, TheLastRequestOfAFrameWins) {
+    ASSERT_TRUE(screens.load(1));
+    ASSERT_TRUE(screens.load(2));
+    engine.runFrame(kFrame);
+    EXPECT_EQ(screens.current(), 2);
+    EXPECT_EQ(engine.find("Menu Root"), nullptr);
+}
+
+TEST_F(ScreensTest, ASceneWithABadRootIsRefusedWhole) {
+    switchTo(1);
+    std::string deep = R"({"name": "Deep"})";
+    for (int i = 0; i < 64; ++i) deep = R"({"children": [)" + deep + "]}";
+    write("screens/4.scene", R"({"roots": [{"name": "Fine"}, )" + deep + "]}");
+    ASSERT_TRUE(screens.load(4));
+    engine.runFrame(kFrame);
+    EXPECT_EQ(screens.current(), 1);
+    EXPECT_EQ(engine.find("Fine"), nullptr);
+    EXPECT_TRUE(log.contains("\"/roots/1"));
+}
+
+TEST(ShippedScreens, TheStartScreenHasACameraAndADirectionalLight) {
+    const char* source = std::getenv("RCSIM_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    pf::Engine engine;
+    engine.addModule<pf::RenderWorld>();
+    auto& resources = engine.addModule<pf::Resources>(std::filesystem::path(source) / "resources");
+    pf::registerPlatformComponents(resources.components());
+    auto& screens = engine.addModule<pf::Screens>(resources);
+    pf::LogCapture log;
+
+    ASSERT_TRUE(screens.load(0));
+    engine.runFrame(kFrame);
+    EXPECT_EQ(screens.current(), 0);
+    EXPECT_EQ(log.count("at \""), 0) << "the start screen's content has errors";
+    const pf::Node* camera = engine.find("Main Camera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(camera->getComponent<pf::Camera>(), nullptr);
+    const pf::Node* light = engine.find("DirectionalLight");
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->getComponent<pf::Light>(), nullptr);
+    EXPECT_EQ(light->getComponent<pf::Light>()->type(), pf::LightType::Directional);
+}
+
+}  // namespace
+}  // namespace rcsim::test
