@@ -1,6 +1,84 @@
-#include "platform/io/Log.h"
+// rcsim's desktop entry point: reads the command line, finds the data and
+// resources folders, builds the engine with its modules and runs frames until
+// asked to stop (quit, --frames, --seconds).
 
-int main() {
-    pf::Log::info("rcsim: starting");
+#include "CommandLine.h"
+
+#include "platform/io/AppInfo.h"
+#include "platform/io/Log.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/res/PlatformComponents.h"
+#include "platform/res/Resources.h"
+#include "platform/res/Screens.h"
+#include "platform/scene/Engine.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kStartScreen = 0;
+constexpr auto kFramePeriod = std::chrono::microseconds(1'000'000 / 60);  // 60 fps cap
+
+bool shouldStop(const pf::Engine& engine, const rcsim::app::LaunchOptions& options, long framesRun) {
+    if (engine.quitRequested()) return true;
+    if (options.frames && framesRun >= *options.frames) return true;
+    return options.seconds && engine.time().unscaledTime() >= *options.seconds;
+}
+
+void run(pf::Engine& engine, const rcsim::app::LaunchOptions& options) {
+    long framesRun = 0;
+    auto nextFrame = std::chrono::steady_clock::now();
+    while (!shouldStop(engine, options, framesRun)) {
+        engine.runFrame();
+        ++framesRun;
+        if (!engine.headless()) {
+            nextFrame += kFramePeriod;
+            std::this_thread::sleep_until(nextFrame);
+        }
+    }
+    pf::Log::info("rcsim: stopped after " + std::to_string(framesRun) + " frames");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto parsed = rcsim::app::parseCommandLine(args, std::getenv("RCSIM_APP_ID"));
+    if (!parsed.options) {
+        std::cerr << "rcsim: " << parsed.error << '\n' << rcsim::app::usageText();
+        return 2;
+    }
+    const rcsim::app::LaunchOptions& options = *parsed.options;
+    if (options.showHelp) {
+        std::cout << rcsim::app::usageText();
+        return 0;
+    }
+
+    const auto info = pf::AppInfo::detect({options.appId, options.dataDir, options.resourcesDir});
+    if (!info) {
+        std::cerr << "rcsim: no usable data folder (set --data-dir)\n";
+        return 1;
+    }
+    pf::Log::setFile(info->dataFolder / "rcsim.log");
+    pf::Log::info("rcsim " + info->version + ": data " + info->dataFolder.string() + ", resources " +
+                  info->resourcesFolder.string());
+
+    pf::Engine engine;
+    engine.setHeadless(options.headless);
+    engine.addModule<pf::RenderWorld>();
+    auto& resources = engine.addModule<pf::Resources>(info->resourcesFolder);
+    pf::registerPlatformComponents(resources.components());
+    auto& screens = engine.addModule<pf::Screens>(resources);
+    if (!screens.load(kStartScreen)) {
+        pf::Log::error("rcsim: the start screen is missing from " + info->resourcesFolder.string());
+        return 1;
+    }
+
+    run(engine, options);
     return 0;
 }
