@@ -6,6 +6,11 @@ if(RCSIM_SANITIZE)
   add_compile_definitions(RCSIM_ASSERTS=1)
 endif()
 
+# Fuzz builds instrument every library for coverage.
+if(RCSIM_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Warnings as errors on our own targets only.
 function(rcsim_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
