@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 
+#include "platform/audio/Audio.h"
 #include "platform/io/AppInfo.h"
 #include "platform/io/Log.h"
 #include "platform/render/RenderWorld.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
 
     pf::Engine engine;
     engine.setHeadless(options.headless);
+    engine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = options.headless});
     engine.addModule<pf::RenderWorld>();
     auto& resources = engine.addModule<pf::Resources>(info->resourcesFolder);
     pf::registerPlatformComponents(resources.components());

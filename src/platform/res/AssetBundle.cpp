@@ -24,13 +24,14 @@ using jsonvalue::Json;
 constexpr std::string_view kManifest = "manifest.json";
 constexpr std::uint64_t kMaxManifestBytes = std::uint64_t{1} << 20;
 
-constexpr std::array<std::pair<std::string_view, AssetType>, 6> kTypeNames{{
+constexpr std::array<std::pair<std::string_view, AssetType>, 7> kTypeNames{{
     {"text", AssetType::Text},
     {"texture", AssetType::Texture},
     {"material", AssetType::Material},
     {"physicsMaterial", AssetType::PhysicsMaterial},
     {"prefab", AssetType::Prefab},
     {"mesh", AssetType::Mesh},
+    {"audio", AssetType::Audio},
 }};
 
 std::optional<AssetType> typeNamed(std::string_view name) {

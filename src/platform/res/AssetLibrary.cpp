@@ -1,6 +1,7 @@
 #include "platform/res/AssetLibrary.h"
 
 #include "platform/io/Log.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -116,6 +117,10 @@ std::shared_ptr<void> AssetLibrary::decode(AssetType type, const std::string& fi
         case AssetType::Mesh: {
             const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             return ObjMeshReader::read(text, stemOf(file), source);
+        }
+        case AssetType::Audio: {
+            auto clip = AudioClip::fromBytes(stemOf(file), bytes);
+            return clip->isFailed() ? nullptr : clip;
         }
     }
     return nullptr;

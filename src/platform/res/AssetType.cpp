@@ -12,6 +12,7 @@ constexpr std::array<std::string_view, 1> kMaterial{".mat"};
 constexpr std::array<std::string_view, 1> kPhysicsMaterial{".physmat"};
 constexpr std::array<std::string_view, 1> kPrefab{".prefab"};
 constexpr std::array<std::string_view, 1> kMesh{".obj"};
+constexpr std::array<std::string_view, 1> kAudio{".wav"};
 }  // namespace
 
 std::string_view assetTypeName(AssetType type) {
@@ -28,6 +29,8 @@ std::string_view assetTypeName(AssetType type) {
             return "Prefab";
         case AssetType::Mesh:
             return "Mesh";
+        case AssetType::Audio:
+            return "AudioClip";
     }
     return "unknown asset type";
 }
@@ -46,6 +49,8 @@ std::span<const std::string_view> assetExtensions(AssetType type) {
             return kPrefab;
         case AssetType::Mesh:
             return kMesh;
+        case AssetType::Audio:
+            return kAudio;
     }
     return {};
 }

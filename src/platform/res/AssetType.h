@@ -8,6 +8,7 @@
 //   PhysicsMaterialData  .physmat  (JSON, see PhysicsMaterialReader.h)
 //   Prefab               .prefab   (JSON, see PrefabReader.h)
 //   Mesh                 .obj      (see ObjMeshReader.h)
+//   AudioClip            .wav      (see audio/WavReader.h)
 
 #include <span>
 #include <string_view>
@@ -20,8 +21,9 @@ class Material;
 struct PhysicsMaterialData;
 class Prefab;
 class Mesh;
+class AudioClip;
 
-enum class AssetType { Text, Texture, Material, PhysicsMaterial, Prefab, Mesh };
+enum class AssetType { Text, Texture, Material, PhysicsMaterial, Prefab, Mesh, Audio };
 
 template <class T>
 struct AssetTraits;
@@ -48,6 +50,10 @@ struct AssetTraits<Prefab> {
 template <>
 struct AssetTraits<Mesh> {
     static constexpr AssetType kType = AssetType::Mesh;
+};
+template <>
+struct AssetTraits<AudioClip> {
+    static constexpr AssetType kType = AssetType::Audio;
 };
 
 /// A C++ type the loaders can produce.

@@ -1,5 +1,7 @@
 #include "platform/res/PlatformComponents.h"
 
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/math/Rect.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -48,12 +50,28 @@ void registerMeshComponents(ComponentRegistry& registry) {
         .field("receiveShadows", &MeshRenderer::setReceiveShadows);
 }
 
+void registerAudioComponents(ComponentRegistry& registry) {
+    registry.add<AudioSource>("AudioSource")
+        .field("clip", &AudioSource::setClip)
+        .field("loop", &AudioSource::setLoop)
+        .field("mute", &AudioSource::setMute)
+        .field("volume", &AudioSource::setVolume)
+        .field("pitch", &AudioSource::setPitch)
+        .field("spatialBlend", &AudioSource::setSpatialBlend)
+        .field("dopplerLevel", &AudioSource::setDopplerLevel)
+        .field("priority", &AudioSource::setPriority)
+        .field("minDistance", &AudioSource::setMinDistance)
+        .field("maxDistance", &AudioSource::setMaxDistance);
+    registry.add<AudioListener>("AudioListener").unique();
+}
+
 }  // namespace
 
 void registerPlatformComponents(ComponentRegistry& registry) {
     registerCamera(registry);
     registerLight(registry);
     registerMeshComponents(registry);
+    registerAudioComponents(registry);
 }
 
 }  // namespace rcsim::platform

@@ -7,6 +7,9 @@
 //   Light         type ("Directional", "Point", "Spot"), color, intensity, range, spotAngle, shadows
 //   MeshFilter    mesh (an .obj resource); one per node
 //   MeshRenderer  material (slot 0), castShadows, receiveShadows; one per node
+//   AudioSource   clip (a .wav resource), loop, mute, volume, pitch, spatialBlend, dopplerLevel, priority,
+//                 minDistance, maxDistance
+//   AudioListener one per node
 // Later platform modules that depend on this one register their types with their own function.
 
 namespace rcsim::platform {

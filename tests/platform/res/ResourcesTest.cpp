@@ -1,5 +1,8 @@
 #include "ResourcesFixture.h"
 
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/res/PhysicsMaterialData.h"
@@ -230,6 +233,57 @@ TEST_F(ResourcesTest, MalformedJsonAssetsAreRefused) {
     EXPECT_TRUE(log.contains("malformed JSON"));
     EXPECT_EQ(resources->load<pf::PhysicsMaterialData>("broken"), nullptr);
     EXPECT_TRUE(log.contains("must be a JSON object"));
+}
+
+}  // namespace
+}  // namespace rcsim::test
+
+namespace rcsim::test {
+namespace {
+
+/// A RIFF/WAVE file of 16-bit mono PCM at 8 kHz holding the given samples.
+std::string wavBytes(const std::vector<std::int16_t>& samples) {
+    auto le = [](std::string& out, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    std::string out = "RIFF";
+    le(out, 36 + dataBytes, 4);
+    out += "WAVEfmt ";
+    le(out, 16, 4);
+    le(out, 1, 2);         // PCM
+    le(out, 1, 2);         // mono
+    le(out, 8000, 4);      // Hz
+    le(out, 8000 * 2, 4);  // bytes per second
+    le(out, 2, 2);         // block align
+    le(out, 16, 2);        // bits
+    out += "data";
+    le(out, dataBytes, 4);
+    for (std::int16_t sample : samples) le(out, static_cast<std::uint16_t>(sample), 2);
+    return out;
+}
+
+TEST_F(ResourcesFixture, WavFilesLoadAsClipsAndFeedAudioSourcesInPrefabs) {
+    engine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = true});
+    write("sounds/engine.wav", wavBytes(std::vector<std::int16_t>(8000, 1000)));
+    write("sounds/broken.wav", "RIFF....WAVEnope");
+    write("motor.prefab", R"({"name": "Motor", "components": [
+        {"type": "AudioSource", "fields": {"clip": "sounds/engine", "loop": true, "pitch": 1.5}}]})");
+
+    const auto clip = resources->load<pf::AudioClip>("sounds/engine");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_TRUE(clip->isReady());
+    EXPECT_NEAR(clip->length(), 1.0, 1e-6);
+    EXPECT_EQ(resources->load<pf::AudioClip>("sounds/broken"), nullptr);
+
+    const auto prefab = resources->load<pf::Prefab>("motor");
+    ASSERT_NE(prefab, nullptr);
+    pf::Node& motor = prefab->instantiate(engine);
+    const auto* source = motor.getComponent<pf::AudioSource>();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->clip(), clip);
+    EXPECT_TRUE(source->loop());
+    EXPECT_FLOAT_EQ(source->pitch(), 1.5f);
 }
 
 }  // namespace
