@@ -462,7 +462,7 @@ void Engine::notifyApplicationPause(bool paused) {
 }
 
 bool Engine::setScreen(const ScreenMetrics& screen) {
-    if (screen.width <= 0 || screen.height <= 0 || !(std::isfinite(screen.dpi) && screen.dpi > 0.0f)) {
+    if (screen.width <= 0 || screen.height <= 0 || !std::isfinite(screen.dpi)) {
         Log::warning("Engine: screen " + detail::numberText(screen.width) + "x" + detail::numberText(screen.height) +
                      " at " + detail::numberText(screen.dpi) + " dpi refused");
         return false;

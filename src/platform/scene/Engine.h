@@ -113,7 +113,7 @@ public:
     const Time& time() const { return time_; }
     TaskScheduler& tasks() { return tasks_; }
     const ScreenMetrics& screen() const { return screen_; }
-    /// Rejects (false + log line) a non-positive size or dpi.
+    /// Rejects (false + log line) a non-positive size or a non-finite dpi (<= 0 means unknown).
     bool setScreen(const ScreenMetrics& screen);
 
     // --- modules ------------------------------------------------------------------------------

@@ -6,7 +6,7 @@ namespace rcsim::platform {
 struct ScreenMetrics {
     int width = 800;    ///< pixels
     int height = 600;   ///< pixels
-    float dpi = 96.0f;  ///< dots per inch
+    float dpi = 96.0f;  ///< dots per inch; <= 0 when the display does not report it
 };
 
 }  // namespace rcsim::platform

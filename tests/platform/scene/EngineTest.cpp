@@ -408,9 +408,10 @@ TEST(EngineScreen, DefaultsAndRejectsInvalidSizes) {
     EXPECT_FLOAT_EQ(engine.screen().dpi, 96.0f);
     EXPECT_TRUE(engine.setScreen({1920, 1080, 144.0f}));
     EXPECT_FALSE(engine.setScreen({0, 1080, 144.0f}));
-    EXPECT_FALSE(engine.setScreen({1920, 1080, 0.0f}));
+    EXPECT_FALSE(engine.setScreen({1920, 1080, std::numeric_limits<float>::quiet_NaN()}));
     EXPECT_EQ(engine.screen().width, 1920);
     EXPECT_FLOAT_EQ(engine.screen().dpi, 144.0f);
+    EXPECT_TRUE(engine.setScreen({1920, 1080, -1.0f}));  // a display that reports no dpi
 }
 
 // --- global find -----------------------------------------------------------------------------
