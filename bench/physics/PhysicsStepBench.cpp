@@ -1,0 +1,176 @@
+// Cost of one fixed step (0.01 s) of a model-like body through the engine layer,
+// next to a bare Bullet world with the same shapes and the same work, stepped
+// directly. The scene: one body made of 20 convex parts (on child nodes) resting
+// on a static triangle-mesh ground; per step 4 ray casts, 20 forces at points and
+// the mass properties set again (unchanged, as a model sets them every step).
+// Report: time per step of each and, as counters, the real-time factor and the
+// ratio ours / bare (target: at most 1.3).
+
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Engine.h"
+
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace pf = rcsim::platform;
+
+constexpr float kStep = 0.01f;
+constexpr int kParts = 20;
+constexpr float kGroundHalf = 100.0f;
+
+/// Corners of a part: a squashed box as a hull of 8 points.
+std::vector<pf::Vec3> partHull() {
+    std::vector<pf::Vec3> points;
+    for (int i = 0; i < 8; ++i)
+        points.push_back({(i & 1) != 0 ? 0.15f : -0.15f, (i & 2) != 0 ? 0.05f : -0.05f, (i & 4) != 0 ? 0.1f : -0.1f});
+    return points;
+}
+
+/// Local position of part i: a 5 × 4 grid under the body, the lowest row touching the ground.
+pf::Vec3 partPosition(int i) {
+    return {static_cast<float>(i % 5) * 0.32f - 0.64f, -0.05f * static_cast<float>(i / 5 % 2),
+            static_cast<float>(i / 5) * 0.22f - 0.33f};
+}
+
+const std::array<pf::Vec3, 4> kRayOrigins = {{{0.5f, 2, 0.5f}, {-0.5f, 2, 0.5f}, {0.5f, 2, -0.5f}, {-0.5f, 2, -0.5f}}};
+
+struct OurScene {
+    OurScene() {
+        engine.setHeadless(true);
+        world = &engine.addModule<pf::PhysicsWorld>();
+        pf::Node& ground = engine.createNode("Ground");
+        auto mesh = std::make_shared<pf::CollisionMesh>();
+        mesh->vertices = {{-kGroundHalf, 0, -kGroundHalf},
+                          {kGroundHalf, 0, -kGroundHalf},
+                          {kGroundHalf, 0, kGroundHalf},
+                          {-kGroundHalf, 0, kGroundHalf}};
+        mesh->triangles = {0, 2, 1, 0, 3, 2};
+        auto& groundCollider = ground.addComponent<pf::MeshCollider>();
+        groundCollider.setConvex(false);
+        groundCollider.setMesh(mesh);
+
+        pf::Node& model = engine.createNode("Model");
+        model.setPosition({0, 0.1f, 0});
+        auto hull = std::make_shared<pf::CollisionMesh>();
+        hull->vertices = partHull();
+        for (int i = 0; i < kParts; ++i) {
+            pf::Node& part = engine.createNode("part", &model);
+            part.setLocalPosition(partPosition(i));
+            part.addComponent<pf::MeshCollider>().setMesh(hull);
+        }
+        body = &model.addComponent<pf::RigidBody>();
+        // Let it settle so both worlds start from a resting contact.
+        for (int i = 0; i < 200; ++i) engine.runFrame(kStep);
+    }
+
+    void step() {
+        for (const pf::Vec3& origin : kRayOrigins)
+            benchmark::DoNotOptimize(world->raycast(origin, pf::Vec3::down(), 5.0f, pf::PhysicsWorld::kAllLayers));
+        for (int i = 0; i < kParts; ++i)
+            body->addForceAtPosition({0, 0.2f, 0}, body->node().transformPoint(partPosition(i)));
+        body->setMass(12.0f);
+        body->setCenterOfMass({0, 0, 0});
+        body->setInertiaTensor({1, 1, 1});
+        body->setInertiaTensorRotation(pf::Quat::identity());
+        engine.runFrame(kStep);
+    }
+
+    pf::Engine engine;
+    pf::PhysicsWorld* world = nullptr;
+    pf::RigidBody* body = nullptr;
+};
+
+struct BareScene {
+    BareScene() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
+        const btVector3 corners[4] = {{-kGroundHalf, 0, -kGroundHalf},
+                                      {kGroundHalf, 0, -kGroundHalf},
+                                      {kGroundHalf, 0, kGroundHalf},
+                                      {-kGroundHalf, 0, kGroundHalf}};
+        triangles.addTriangle(corners[0], corners[2], corners[1]);
+        triangles.addTriangle(corners[0], corners[3], corners[2]);
+        groundShape = std::make_unique<btBvhTriangleMeshShape>(&triangles, true);
+        ground.setCollisionShape(groundShape.get());
+        world.addCollisionObject(&ground, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+
+        for (int i = 0; i < kParts; ++i) {
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const pf::Vec3& p : partHull()) hull->addPoint(btVector3(p.x, p.y, p.z), false);
+            hull->optimizeConvexHull();
+            hull->setMargin(0.005f);
+            hull->recalcLocalAabb();
+            const pf::Vec3 at = partPosition(i);
+            compound.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)), hull.get());
+            hulls.push_back(std::move(hull));
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(12.0f, nullptr, &compound, btVector3(1, 1, 1));
+        body = std::make_unique<btRigidBody>(info);
+        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.1f, 0)));
+        body->setFlags(0);
+        world.addRigidBody(body.get());
+        for (int i = 0; i < 200; ++i) world.stepSimulation(kStep, 0, kStep);
+    }
+
+    void step() {
+        for (const pf::Vec3& origin : kRayOrigins) {
+            const btVector3 from(origin.x, origin.y, origin.z);
+            btCollisionWorld::ClosestRayResultCallback callback(from, from - btVector3(0, 5, 0));
+            world.rayTest(from, from - btVector3(0, 5, 0), callback);
+            benchmark::DoNotOptimize(callback.m_closestHitFraction);
+        }
+        const btTransform& pose = body->getWorldTransform();
+        for (int i = 0; i < kParts; ++i) {
+            const pf::Vec3 at = partPosition(i);
+            body->applyForce(btVector3(0, 0.2f, 0), pose.getBasis() * btVector3(at.x, at.y, at.z));
+        }
+        body->activate();  // forces wake a body, as the engine layer's do
+        body->setMassProps(12.0f, btVector3(1, 1, 1));
+        body->updateInertiaTensor();
+        world.stepSimulation(kStep, 0, kStep);
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    btTriangleMesh triangles;
+    std::unique_ptr<btBvhTriangleMeshShape> groundShape;
+    btCollisionObject ground;
+    std::vector<std::unique_ptr<btConvexHullShape>> hulls;
+    btCompoundShape compound;
+    std::unique_ptr<btRigidBody> body;
+};
+
+template <class Scene>
+void runSteps(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) scene.step();
+    state.counters["realTimeFactor"] =
+        benchmark::Counter(kStep, benchmark::Counter::kIsIterationInvariantRate);  // simulated s per real s
+}
+
+void BM_BareBulletStep(benchmark::State& state) {
+    runSteps<BareScene>(state);
+}
+
+void BM_PhysicsWorldStep(benchmark::State& state) {
+    runSteps<OurScene>(state);
+}
+
+BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_PhysicsWorldStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,20 @@
+#include "platform/physics/BoxCollider.h"
+
+namespace rcsim::platform {
+
+void BoxCollider::setCenter(const Vec3& center) {
+    if (!mathf::isFinite(center)) return warnOnce("non-finite box centre refused");
+    if (center == center_) return;
+    center_ = center;
+    shapeChanged();
+}
+
+void BoxCollider::setSize(const Vec3& size) {
+    if (!mathf::isFinite(size) || size.x < 0.0f || size.y < 0.0f || size.z < 0.0f)
+        return warnOnce("negative or non-finite box size refused");
+    if (size == size_) return;
+    size_ = size;
+    shapeChanged();
+}
+
+}  // namespace rcsim::platform

@@ -1,0 +1,18 @@
+#pragma once
+// Geometry for a MeshCollider: vertices in the collider node's local space and
+// triangles as index triples. Shared between colliders (std::shared_ptr) so a
+// copied model does not copy its meshes.
+
+#include "platform/math/Vec3.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace rcsim::platform {
+
+struct CollisionMesh {
+    std::vector<Vec3> vertices;            ///< m, node-local
+    std::vector<std::uint32_t> triangles;  ///< three vertex indices per triangle (unused by convex colliders)
+};
+
+}  // namespace rcsim::platform

@@ -1,0 +1,854 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/io/Log.h"
+#include "platform/physics/ConfigurableJoint.h"
+#include "platform/physics/HingeJoint.h"
+#include "platform/physics/internal/Access.h"
+#include "platform/physics/internal/BulletMath.h"
+#include "platform/physics/internal/MassCalculator.h"
+#include "platform/physics/internal/RayCallback.h"
+#include "platform/physics/internal/ShapeBuilder.h"
+#include "platform/physics/internal/WorldState.h"
+#include "platform/scene/Engine.h"
+
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace rcsim::platform {
+
+using detail::Access;
+using detail::BodyState;
+using detail::ColliderState;
+using detail::JointState;
+using detail::toBt;
+using detail::toQuat;
+using detail::toVec3;
+
+namespace {
+
+btTransform nodePose(const Node& node) {
+    return toBt(node.position(), node.rotation());
+}
+
+btVector3 absScale(const Vec3& scale) {
+    return {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+}
+
+int depthOf(const Node& node) {
+    int depth = 0;
+    for (const Node* up = node.parent(); up != nullptr; up = up->parent()) ++depth;
+    return depth;
+}
+
+/// The collider's shape frame and |scale|: in its owner's (unscaled) node frame, or in the world.
+void colliderFrame(const Collider& collider, const Node* ownerNode, btTransform& pose, btVector3& scale) {
+    Mat4 matrix;
+    if (ownerNode != nullptr) {
+        // Product of the local poses up to the owner, exact as long as none of them changes.
+        for (const Node* node = &collider.node(); node != nullptr && node != ownerNode; node = node->parent())
+            matrix = Mat4::trs(node->localPosition(), node->localRotation(), node->localScale()) * matrix;
+        const btVector3 ownerScale = absScale(ownerNode->lossyScale());
+        matrix = Mat4::trs(Vec3::zero(), Quat::identity(), toVec3(ownerScale)) * matrix;
+    } else {
+        matrix = collider.node().localToWorldMatrix();
+    }
+    pose = toBt(matrix.transformPoint(detail::ShapeBuilder::shapeOrigin(collider)), matrix.rotation());
+    scale = absScale(matrix.lossyScale());
+}
+
+RigidBody* findOwner(const Collider& collider) {
+    for (Node* node = &collider.node(); node != nullptr; node = node->parent()) {
+        RigidBody* body = node->getComponent<RigidBody>();
+        if (body != nullptr && Access::state(*body).registered) return body;
+    }
+    return nullptr;
+}
+
+std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
+    return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
+}
+
+bool validLayer(int layer) {
+    return layer >= 0 && layer < Node::kLayerCount;
+}
+
+void clearCompound(BodyState& body) {
+    while (body.compound->getNumChildShapes() > 0)
+        body.compound->removeChildShapeByIndex(body.compound->getNumChildShapes() - 1);
+    body.compoundChildren.clear();
+}
+
+void setJointFrames(btTypedConstraint& constraint, const btTransform& frameA, const btTransform& frameB) {
+    switch (constraint.getConstraintType()) {
+        case HINGE_CONSTRAINT_TYPE:
+            static_cast<btHingeConstraint&>(constraint).setFrames(frameA, frameB);
+            break;
+        case D6_SPRING_2_CONSTRAINT_TYPE:
+            static_cast<btGeneric6DofSpring2Constraint&>(constraint).setFrames(frameA, frameB);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : EngineModule(engine), state_(std::make_unique<detail::WorldState>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components unregister in onDisable; whatever is left (a module destroyed before its scene) goes now.
+    detail::WorldState& world = *state_;
+    for (Joint* joint : world.joints) {
+        JointState& js = Access::state(*joint);
+        if (js.constraint != nullptr) world.world.removeConstraint(js.constraint.get());
+        js.constraint.reset();
+    }
+    for (RigidBody* body : world.bodies) {
+        BodyState& bs = Access::state(*body);
+        if (bs.inWorld) world.world.removeRigidBody(bs.body.get());
+        bs.inWorld = false;
+    }
+    for (Collider* collider : world.staticColliders) {
+        ColliderState& cs = Access::state(*collider);
+        if (cs.staticObject != nullptr && cs.staticObject->getBroadphaseHandle() != nullptr)
+            world.world.removeCollisionObject(cs.staticObject.get());
+    }
+}
+
+// --- settings --------------------------------------------------------------------------------
+
+Vec3 PhysicsWorld::gravity() const {
+    return toVec3(state_->world.getGravity());
+}
+
+bool PhysicsWorld::setGravity(const Vec3& gravity) {
+    if (!mathf::isFinite(gravity)) {
+        Log::warning("PhysicsWorld: non-finite gravity refused");
+        return false;
+    }
+    state_->world.setGravity(toBt(gravity));
+    for (RigidBody* body : state_->bodies) {
+        BodyState& bs = Access::state(*body);
+        if (body->useGravity()) bs.body->setGravity(toBt(gravity));
+        bs.body->activate();
+    }
+    return true;
+}
+
+float PhysicsWorld::bounceThreshold() const {
+    return state_->world.getSolverInfo().m_restitutionVelocityThreshold;
+}
+
+void PhysicsWorld::setBounceThreshold(float speed) {
+    if (!(std::isfinite(speed) && speed >= 0.0f)) {
+        Log::warning("PhysicsWorld: bounce threshold must be >= 0 and finite");
+        return;
+    }
+    state_->world.getSolverInfo().m_restitutionVelocityThreshold = speed;
+}
+
+void PhysicsWorld::ignoreCollision(Collider& a, Collider& b, bool ignore) {
+    const std::uint64_t key = pairKey(Access::state(a).id, Access::state(b).id);
+    auto& pairs = state_->ignoredPairs;
+    const auto at = std::lower_bound(pairs.begin(), pairs.end(), key);
+    const bool present = at != pairs.end() && *at == key;
+    if (ignore && !present) pairs.insert(at, key);
+    if (!ignore && present) pairs.erase(at);
+}
+
+bool PhysicsWorld::isIgnoringCollision(const Collider& a, const Collider& b) const {
+    const auto& pairs = state_->ignoredPairs;
+    return std::binary_search(pairs.begin(), pairs.end(), pairKey(Access::state(a).id, Access::state(b).id));
+}
+
+void PhysicsWorld::ignoreLayerCollision(int layerA, int layerB, bool ignore) {
+    if (!validLayer(layerA) || !validLayer(layerB)) {
+        Log::warning("PhysicsWorld: ignoreLayerCollision needs layers 0-31");
+        return;
+    }
+    auto& masks = state_->layerMasks;
+    const auto a = static_cast<std::size_t>(layerA);
+    const auto b = static_cast<std::size_t>(layerB);
+    if (ignore) {
+        masks[a] &= ~(std::uint32_t{1} << layerB);
+        masks[b] &= ~(std::uint32_t{1} << layerA);
+    } else {
+        masks[a] |= std::uint32_t{1} << layerB;
+        masks[b] |= std::uint32_t{1} << layerA;
+    }
+}
+
+bool PhysicsWorld::isIgnoringLayerCollision(int layerA, int layerB) const {
+    if (!validLayer(layerA) || !validLayer(layerB)) return false;
+    return (state_->layerMasks[static_cast<std::size_t>(layerA)] & (std::uint32_t{1} << layerB)) == 0;
+}
+
+// --- registration ----------------------------------------------------------------------------
+
+void PhysicsWorld::markPending(Collider& collider) {
+    ColliderState& cs = Access::state(collider);
+    if (cs.pending) return;
+    cs.pending = true;
+    state_->pendingColliders.push_back(&collider);
+}
+
+void PhysicsWorld::markBodyDirty(RigidBody& body) {
+    BodyState& bs = Access::state(body);
+    if (bs.structureDirty) return;
+    bs.structureDirty = true;
+    state_->dirtyBodies.push_back(&body);
+}
+
+void PhysicsWorld::markStaticDirty(Collider& collider) {
+    ColliderState& cs = Access::state(collider);
+    if (cs.staticDirty) return;
+    cs.staticDirty = true;
+    state_->dirtyStatics.push_back(&collider);
+}
+
+void PhysicsWorld::claimColliders(Node& node, const RigidBody& body) {
+    if (&node != &body.node()) {
+        const RigidBody* other = node.getComponent<RigidBody>();
+        if (other != nullptr && Access::state(*other).registered) return;  // its own body keeps these
+    }
+    for (Collider* collider : node.getComponents<Collider>())
+        if (Access::state(*collider).registered) markPending(*collider);
+    for (std::size_t i = 0; i < node.childCount(); ++i) claimColliders(*node.child(i), body);
+}
+
+void PhysicsWorld::addBody(RigidBody& body) {
+    BodyState& bs = Access::state(body);
+    bs.registered = true;
+    bs.fresh = true;
+    bs.velocitySet = false;
+    bs.massDirty = true;
+    state_->bodies.push_back(&body);
+    markBodyDirty(body);
+    claimColliders(body.node(), body);
+    for (Joint* joint : state_->joints)
+        if (&joint->node() == &body.node() || joint->connectedBody() == &body) jointChanged(*joint);
+}
+
+void PhysicsWorld::removeBody(RigidBody& body) {
+    BodyState& bs = Access::state(body);
+    if (!bs.registered) return;
+    detachJointsOf(body);
+    for (Collider* collider : bs.children) {
+        ColliderState& cs = Access::state(*collider);
+        cs.owner = nullptr;
+        cs.childIndex = -1;
+        cs.placed = false;
+        if (cs.registered) markPending(*collider);
+    }
+    bs.children.clear();
+    clearCompound(bs);
+    if (bs.inWorld) state_->world.removeRigidBody(bs.body.get());
+    bs.inWorld = false;
+    bs.registered = false;
+    bs.structureDirty = false;
+    std::erase(state_->bodies, &body);
+    std::erase(state_->dirtyBodies, &body);
+}
+
+void PhysicsWorld::addCollider(Collider& collider) {
+    ColliderState& cs = Access::state(collider);
+    cs.registered = true;
+    cs.shapeDirty = true;
+    markPending(collider);
+}
+
+void PhysicsWorld::removeCollider(Collider& collider) {
+    ColliderState& cs = Access::state(collider);
+    if (!cs.registered) return;
+    state_->contacts.endCollider(engine(), collider);
+    unplace(collider);
+    cs.registered = false;
+    if (cs.pending) std::erase(state_->pendingColliders, &collider);
+    if (cs.staticDirty) std::erase(state_->dirtyStatics, &collider);
+    cs.pending = false;
+    cs.staticDirty = false;
+}
+
+void PhysicsWorld::forgetCollider(Collider& collider) {
+    const std::uint32_t id = Access::state(collider).id;
+    std::erase_if(state_->ignoredPairs, [id](std::uint64_t key) {
+        return static_cast<std::uint32_t>(key >> 32) == id || static_cast<std::uint32_t>(key) == id;
+    });
+}
+
+void PhysicsWorld::unplace(Collider& collider) {
+    ColliderState& cs = Access::state(collider);
+    if (cs.owner != nullptr) {
+        BodyState& bs = Access::state(*cs.owner);
+        std::erase(bs.children, &collider);
+        // Until the rebuild, Bullet must not see the shape (it may be about to die).
+        clearCompound(bs);
+        markBodyDirty(*cs.owner);
+    } else if (cs.placed) {
+        if (cs.staticObject != nullptr && cs.staticObject->getBroadphaseHandle() != nullptr)
+            state_->world.removeCollisionObject(cs.staticObject.get());
+        std::erase(state_->staticColliders, &collider);
+    }
+    cs.owner = nullptr;
+    cs.childIndex = -1;
+    cs.placed = false;
+}
+
+void PhysicsWorld::colliderChanged(Collider& collider) {
+    ColliderState& cs = Access::state(collider);
+    cs.shapeDirty = true;
+    if (!cs.registered || !cs.placed) return;
+    if (cs.owner != nullptr)
+        markBodyDirty(*cs.owner);
+    else
+        markStaticDirty(collider);
+}
+
+void PhysicsWorld::bodySettingsChanged(RigidBody& body) {
+    if (Access::state(body).registered) markBodyDirty(body);
+}
+
+void PhysicsWorld::bodyMassChanged(RigidBody& body) {
+    Access::state(body).massDirty = true;
+}
+
+void PhysicsWorld::addJoint(Joint& joint) {
+    JointState& js = Access::state(joint);
+    js.registered = true;
+    state_->joints.push_back(&joint);
+    jointChanged(joint);
+}
+
+void PhysicsWorld::removeJoint(Joint& joint) {
+    JointState& js = Access::state(joint);
+    if (js.constraint != nullptr) state_->world.removeConstraint(js.constraint.get());
+    js.constraint.reset();
+    js.body = nullptr;
+    js.connected = nullptr;
+    js.registered = false;
+    std::erase(state_->joints, &joint);
+}
+
+void PhysicsWorld::jointChanged(Joint& joint) {
+    JointState& js = Access::state(joint);
+    if (!js.registered) return;
+    js.dirty = true;
+    state_->jointsDirty = true;
+}
+
+void PhysicsWorld::detachJointsOf(RigidBody& body) {
+    for (Joint* joint : state_->joints) {
+        JointState& js = Access::state(*joint);
+        if (js.constraint == nullptr || (js.body != &body && js.connected != &body)) continue;
+        state_->world.removeConstraint(js.constraint.get());
+        js.constraint.reset();
+        js.body = nullptr;
+        js.connected = nullptr;
+        jointChanged(*joint);
+    }
+}
+
+// --- bringing Bullet up to date --------------------------------------------------------------
+
+void PhysicsWorld::syncTransforms() {
+    detail::WorldState& world = *state_;
+    resolveOwners();
+    bool resort = false;
+    for (RigidBody* body : world.bodies) resort |= syncBodyPose(*body);
+    for (Collider* collider : world.staticColliders) syncStaticPose(*collider);
+    rebuildDirty();
+    for (RigidBody* body : world.bodies)
+        if (Access::state(*body).massDirty) applyMassProperties(*body);
+    if (world.jointsDirty) rebuildJoints();
+    if (resort || !world.depthSorted) {
+        std::sort(world.bodies.begin(), world.bodies.end(), [](const RigidBody* l, const RigidBody* r) {
+            return Access::state(*l).depth < Access::state(*r).depth;
+        });
+        world.depthSorted = true;
+    }
+}
+
+void PhysicsWorld::resolveOwners() {
+    auto& pending = state_->pendingColliders;
+    // By index: resolving never adds to the list.
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Collider& collider = *pending[i];
+        ColliderState& cs = Access::state(collider);
+        cs.pending = false;
+        if (cs.registered) resolveOwner(collider);
+    }
+    pending.clear();
+}
+
+void PhysicsWorld::resolveOwner(Collider& collider) {
+    ColliderState& cs = Access::state(collider);
+    RigidBody* owner = findOwner(collider);
+    if (!(cs.placed && owner == cs.owner)) {
+        RigidBody* previous = cs.owner;
+        unplace(collider);
+        cs.owner = owner;
+        cs.placed = true;
+        if (owner != nullptr) {
+            BodyState& bs = Access::state(*owner);
+            bs.children.push_back(&collider);
+            // A part breaking off flies on with the motion it had.
+            if (previous != nullptr && bs.fresh && !bs.velocitySet && !bs.donor) bs.donor = Handle<RigidBody>(previous);
+        } else {
+            state_->staticColliders.push_back(&collider);
+        }
+    }
+    if (owner != nullptr)
+        markBodyDirty(*owner);
+    else
+        markStaticDirty(collider);
+}
+
+bool PhysicsWorld::syncBodyPose(RigidBody& body) {
+    BodyState& bs = Access::state(body);
+    Node& node = body.node();
+    bool forced = false;
+    bool resort = false;
+    if (bs.chain.changed()) {
+        bs.chain.capture(node, nullptr);
+        const btVector3 scale = absScale(node.lossyScale());
+        if (scale != bs.nodeScale) {
+            bs.nodeScale = scale;
+            forced = true;
+        }
+        const int depth = depthOf(node);
+        resort = depth != bs.depth;
+        bs.depth = depth;
+        const btTransform pose = nodePose(node) * bs.principal;
+        if (body.isKinematic()) {
+            bs.body->setWorldTransform(pose);  // Bullet derives the kinematic velocity from the move
+        } else {
+            bs.body->setCenterOfMassTransform(pose);
+            bs.body->activate(true);
+        }
+        if (bs.inWorld) state_->world.updateSingleAabb(bs.body.get());
+    }
+    if (bs.structureDirty) return resort;  // the rebuild places every child anyway
+    bool moved = false;
+    const btTransform toBody = bs.principal.inverse();
+    for (Collider* collider : bs.children) {
+        ColliderState& cs = Access::state(*collider);
+        if (!forced && !cs.chain.changed()) continue;
+        cs.chain.capture(collider->node(), &node);
+        btVector3 scale;
+        colliderFrame(*collider, &node, cs.pose, scale);
+        if (scale != cs.builtScale) {
+            cs.shapeDirty = true;
+            markBodyDirty(body);
+            return resort;
+        }
+        if (cs.childIndex >= 0) bs.compound->updateChildTransform(cs.childIndex, toBody * cs.pose, false);
+        moved = true;
+    }
+    if (moved) {
+        bs.compound->recalculateLocalAabb();
+        if (bs.inWorld) state_->world.updateSingleAabb(bs.body.get());
+        if (!body.isKinematic()) bs.body->activate(true);
+        if (!body.explicitCenterOfMass_ || !body.explicitInertiaTensor_ || !body.explicitInertiaRotation_)
+            bs.massDirty = true;
+    }
+    return resort;
+}
+
+void PhysicsWorld::syncStaticPose(Collider& collider) {
+    ColliderState& cs = Access::state(collider);
+    if (!cs.chain.changed()) return;
+    cs.chain.capture(collider.node(), nullptr);
+    btVector3 scale;
+    colliderFrame(collider, nullptr, cs.pose, scale);
+    if (scale != cs.builtScale) {
+        cs.shapeDirty = true;
+        markStaticDirty(collider);
+        return;
+    }
+    if (cs.staticObject != nullptr && cs.staticObject->getBroadphaseHandle() != nullptr) {
+        cs.staticObject->setWorldTransform(cs.pose);
+        state_->world.updateSingleAabb(cs.staticObject.get());
+    }
+}
+
+void PhysicsWorld::rebuildDirty() {
+    auto& statics = state_->dirtyStatics;
+    for (std::size_t i = 0; i < statics.size(); ++i) rebuildStatic(*statics[i]);
+    statics.clear();
+    auto& bodies = state_->dirtyBodies;
+    for (std::size_t i = 0; i < bodies.size(); ++i) rebuildBody(*bodies[i]);
+    bodies.clear();
+}
+
+void PhysicsWorld::rebuildStatic(Collider& collider) {
+    ColliderState& cs = Access::state(collider);
+    cs.staticDirty = false;
+    if (!cs.registered || !cs.placed || cs.owner != nullptr) return;
+    auto& world = state_->world;
+    if (cs.staticObject != nullptr && cs.staticObject->getBroadphaseHandle() != nullptr)
+        world.removeCollisionObject(cs.staticObject.get());
+    cs.chain.capture(collider.node(), nullptr);
+    btVector3 scale;
+    colliderFrame(collider, nullptr, cs.pose, scale);
+    if (cs.shapeDirty || scale != cs.builtScale) detail::ShapeBuilder::build(collider, cs, scale);
+    if (cs.shape == nullptr) return;
+    if (cs.staticObject == nullptr) cs.staticObject = std::make_unique<btCollisionObject>();
+    btCollisionObject& object = *cs.staticObject;
+    object.setCollisionShape(cs.shape.get());
+    object.setWorldTransform(cs.pose);
+    object.setUserPointer(&collider);
+    object.setUserIndex(detail::kStaticObject);
+    object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                             (collider.isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+    world.addCollisionObject(&object, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+    object.forceActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::rebuildBody(RigidBody& body) {
+    BodyState& bs = Access::state(body);
+    bs.structureDirty = false;
+    if (!bs.registered) return;
+    auto& world = state_->world;
+    if (bs.inWorld) world.removeRigidBody(bs.body.get());
+    bs.inWorld = false;
+    clearCompound(bs);
+    bs.hasTrigger = false;
+
+    Node& node = body.node();
+    bs.chain.capture(node, nullptr);
+    bs.nodeScale = absScale(node.lossyScale());
+    bs.depth = depthOf(node);
+    state_->depthSorted = false;
+    const btTransform toBody = bs.principal.inverse();
+    for (Collider* collider : bs.children) {
+        ColliderState& cs = Access::state(*collider);
+        cs.childIndex = -1;
+        cs.chain.capture(collider->node(), &node);
+        if (collider->kind() == ColliderKind::TriangleMesh) {
+            if (!bs.warnedConcave)
+                Log::warning("PhysicsWorld: triangle-mesh collider on '" + collider->node().name() +
+                             "' left out of rigid body '" + node.name() + "' (use a convex mesh)");
+            bs.warnedConcave = true;
+            continue;
+        }
+        btVector3 scale;
+        colliderFrame(*collider, &node, cs.pose, scale);
+        if (cs.shapeDirty || scale != cs.builtScale) detail::ShapeBuilder::build(*collider, cs, scale);
+        if (cs.shape == nullptr) continue;
+        cs.childIndex = bs.compound->getNumChildShapes();
+        bs.compound->addChildShape(toBody * cs.pose, cs.shape.get());
+        bs.compoundChildren.push_back(collider);
+        bs.hasTrigger |= collider->isTrigger();
+    }
+    bs.compound->recalculateLocalAabb();
+
+    btRigidBody& rb = *bs.body;
+    rb.setCollisionShape(bs.compound.get());
+    const int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb.setCollisionFlags(body.isKinematic() ? flags | btCollisionObject::CF_KINEMATIC_OBJECT : flags);
+    applyMassNumbers(body);  // before adding: Bullet files a massless body as static
+    rb.setCenterOfMassTransform(nodePose(node) * bs.principal);
+    world.addRigidBody(&rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    bs.inWorld = true;
+    if (body.isKinematic()) {
+        rb.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        rb.forceActivationState(ACTIVE_TAG);
+        rb.activate(true);
+    }
+    applyGravitySetting(body);
+    applyContinuousSetting(body);
+    bs.massDirty = true;
+}
+
+void PhysicsWorld::applyMassNumbers(RigidBody& body) {
+    btRigidBody& rb = *Access::state(body).body;
+    if (body.isKinematic())
+        rb.setMassProps(0.0f, btVector3(0, 0, 0));
+    else
+        rb.setMassProps(body.mass_, toBt(body.inertiaTensor_));
+    rb.updateInertiaTensor();
+}
+
+void PhysicsWorld::applyGravitySetting(RigidBody& body) {
+    btRigidBody& rb = *Access::state(body).body;
+    rb.setFlags(body.useGravity() ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(body.useGravity() ? state_->world.getGravity() : btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::applyContinuousSetting(RigidBody& body) {
+    BodyState& bs = Access::state(body);
+    if (!body.continuousCollision() || bs.compound->getNumChildShapes() == 0) {
+        bs.body->setCcdMotionThreshold(0.0f);
+        return;
+    }
+    btVector3 min;
+    btVector3 max;
+    bs.compound->getAabb(btTransform::getIdentity(), min, max);
+    const btVector3 half = (max - min) * 0.5f;
+    const float smallest = std::max(std::min(half.x(), std::min(half.y(), half.z())), 1e-3f);
+    bs.body->setCcdMotionThreshold(smallest);
+    bs.body->setCcdSweptSphereRadius(smallest * 0.5f);
+}
+
+void PhysicsWorld::applyMassProperties(RigidBody& body) {
+    BodyState& bs = Access::state(body);
+    bs.massDirty = false;
+    if (!bs.inWorld) return;
+
+    detail::MassCalculator calculator;
+    for (Collider* collider : bs.compoundChildren) {
+        if (collider->isTrigger()) continue;
+        const ColliderState& cs = Access::state(*collider);
+        const auto element = detail::ShapeBuilder::massElement(*collider, cs);
+        calculator.add(cs.pose, element.volume, element.centroid, element.unitInertia);
+    }
+    const auto computed = calculator.result(
+        body.mass_, body.explicitCenterOfMass_ ? std::optional<Vec3>(body.centerOfMass_) : std::nullopt);
+    if (!body.explicitCenterOfMass_) body.centerOfMass_ = computed.centerOfMass;
+    if (!body.explicitInertiaTensor_) body.inertiaTensor_ = computed.inertia;
+    if (!body.explicitInertiaRotation_) body.inertiaTensorRotation_ = computed.rotation;
+
+    btRigidBody& rb = *bs.body;
+    const btTransform principal = toBt(body.centerOfMass_, body.inertiaTensorRotation_.normalized());
+    if (!(principal == bs.principal)) {
+        const btTransform node = rb.getWorldTransform() * bs.principal.inverse();
+        const btVector3 oldCentre = rb.getCenterOfMassPosition();
+        bs.principal = principal;
+        rb.setCenterOfMassTransform(node * principal);
+        // Keep the motion of every point: the new centre moves as that point of the body did.
+        if (!body.isKinematic())
+            rb.setLinearVelocity(rb.getLinearVelocity() +
+                                 rb.getAngularVelocity().cross(rb.getCenterOfMassPosition() - oldCentre));
+        const btTransform toBody = principal.inverse();
+        for (Collider* collider : bs.compoundChildren) {
+            const ColliderState& cs = Access::state(*collider);
+            bs.compound->updateChildTransform(cs.childIndex, toBody * cs.pose, false);
+        }
+        bs.compound->recalculateLocalAabb();
+        state_->world.updateSingleAabb(&rb);
+        updateJointFrames(body);
+    }
+    applyMassNumbers(body);
+
+    if (RigidBody* donor = bs.donor.get(); donor != nullptr && Access::state(*donor).inWorld && !bs.velocitySet) {
+        const btRigidBody& from = *Access::state(*donor).body;
+        rb.setLinearVelocity(
+            from.getVelocityInLocalPoint(rb.getCenterOfMassPosition() - from.getCenterOfMassPosition()));
+        rb.setAngularVelocity(from.getAngularVelocity());
+    }
+    bs.donor.reset();
+}
+
+void PhysicsWorld::rebuildJoints() {
+    state_->jointsDirty = false;
+    for (Joint* joint : state_->joints) {
+        JointState& js = Access::state(*joint);
+        if (!js.dirty) continue;
+        js.dirty = false;
+        makeConstraint(*joint);
+    }
+}
+
+void PhysicsWorld::makeConstraint(Joint& joint) {
+    JointState& js = Access::state(joint);
+    auto& world = state_->world;
+    if (js.constraint != nullptr) world.removeConstraint(js.constraint.get());
+    js.constraint.reset();
+    js.body = nullptr;
+    js.connected = nullptr;
+
+    Node& node = joint.node();
+    RigidBody* own = node.getComponent<RigidBody>();
+    if (own == nullptr || !Access::state(*own).inWorld) {
+        if (!joint.warned_) Log::warning("Joint on '" + node.name() + "' needs a rigid body on its node");
+        joint.warned_ = true;
+        return;
+    }
+    RigidBody* connected = joint.connectedBody();
+    if (joint.connectedSet_ && (connected == nullptr || !Access::state(*connected).inWorld)) return;
+    if (connected == own) {
+        if (!joint.warned_) Log::warning("Joint on '" + node.name() + "' is connected to its own body");
+        joint.warned_ = true;
+        return;
+    }
+    const btTransform frame = toBt(node.transformPoint(joint.anchor()), node.rotation() * joint.frameRotation());
+    js.frameInNodeB = nodePose(node).inverse() * frame;
+    js.frameInNodeA = connected != nullptr ? nodePose(connected->node()).inverse() * frame : frame;
+    const BodyState& ownState = Access::state(*own);
+    btRigidBody& a = connected != nullptr ? *Access::state(*connected).body : state_->fixedBody;
+    const btTransform toA =
+        connected != nullptr ? Access::state(*connected).principal.inverse() : btTransform::getIdentity();
+    detail::JointBuild build{a, *ownState.body, toA * js.frameInNodeA, ownState.principal.inverse() * js.frameInNodeB,
+                             nullptr};
+    Access::build(joint, build);
+    if (build.constraint == nullptr) return;
+    world.addConstraint(build.constraint.get(), !joint.enableCollision());
+    js.constraint = std::move(build.constraint);
+    js.body = own;
+    js.connected = connected;
+}
+
+void PhysicsWorld::updateJointFrames(RigidBody& body) {
+    for (Joint* joint : state_->joints) {
+        JointState& js = Access::state(*joint);
+        if (js.constraint == nullptr || (js.body != &body && js.connected != &body)) continue;
+        const btTransform toA =
+            js.connected != nullptr ? Access::state(*js.connected).principal.inverse() : btTransform::getIdentity();
+        setJointFrames(*js.constraint, toA * js.frameInNodeA,
+                       Access::state(*js.body).principal.inverse() * js.frameInNodeB);
+    }
+}
+
+// --- the step --------------------------------------------------------------------------------
+
+void PhysicsWorld::physicsStep(float dt) {
+    if (!(std::isfinite(dt) && dt > 0.0f)) return;
+    detail::WorldState& world = *state_;
+    syncTransforms();
+    for (RigidBody* body : world.bodies) {
+        BodyState& bs = Access::state(*body);
+        if (body->isKinematic() || !bs.inWorld)
+            bs.forces.clear();
+        else
+            applyDragAndForces(*body, dt);
+    }
+    applyJointDrives(dt);
+    world.contacts.beginStep();
+    world.world.stepSimulation(dt, 0, dt);
+    writeBackPoses();
+    world.contacts.deliver(engine());
+}
+
+void PhysicsWorld::applyDragAndForces(RigidBody& body, float dt) {
+    BodyState& bs = Access::state(body);
+    btRigidBody& rb = *bs.body;
+    detail::ForceAccumulator& f = bs.forces;
+    if (!rb.isActive() && !f.any) return;
+    btVector3 v = rb.getLinearVelocity() * std::max(0.0f, 1.0f - body.drag() * dt);
+    btVector3 w = rb.getAngularVelocity() * std::max(0.0f, 1.0f - body.angularDrag() * dt);
+    if (f.any) {
+        const float inverseMass = rb.getInvMass();
+        const btMatrix3x3& inverseInertia = rb.getInvInertiaTensorWorld();
+        v += (toBt(f.force) * inverseMass + toBt(f.acceleration)) * dt + toBt(f.impulse) * inverseMass +
+             toBt(f.velocityChange);
+        w += inverseInertia * (toBt(f.torque) * dt + toBt(f.angularImpulse)) + toBt(f.angularAcceleration) * dt +
+             toBt(f.angularVelocityChange);
+        f.clear();
+    }
+    const float maxSpin = body.maxAngularVelocity();
+    if (std::isfinite(maxSpin) && w.length2() > maxSpin * maxSpin) w *= maxSpin / w.length();
+    rb.setLinearVelocity(v);
+    rb.setAngularVelocity(w);
+}
+
+void PhysicsWorld::applyJointDrives(float dt) {
+    for (Joint* joint : state_->joints) {
+        JointState& js = Access::state(*joint);
+        if (js.constraint == nullptr || js.constraint->getConstraintType() != D6_SPRING_2_CONSTRAINT_TYPE) continue;
+        const auto& configurable = static_cast<const ConfigurableJoint&>(*joint);
+        auto& constraint = static_cast<btGeneric6DofSpring2Constraint&>(*js.constraint);
+        btRigidBody& a = constraint.getRigidBodyA();
+        btRigidBody& b = constraint.getRigidBodyB();
+        const float inverseMasses = a.getInvMass() + b.getInvMass();
+        if (!(inverseMasses > 0.0f)) continue;
+        const float effectiveMass = 1.0f / inverseMasses;
+        const btTransform frameA = a.getWorldTransform() * constraint.getFrameOffsetA();
+        const btVector3 anchorB = b.getWorldTransform() * constraint.getFrameOffsetB().getOrigin();
+        const btVector3 position = frameA.invXform(anchorB);
+        const btVector3 relativeVelocity = b.getVelocityInLocalPoint(anchorB - b.getCenterOfMassPosition()) -
+                                           a.getVelocityInLocalPoint(anchorB - a.getCenterOfMassPosition());
+        for (int axis = 0; axis < 3; ++axis) {
+            const JointDrive& drive = configurable.drives_[axis];
+            if (drive.positionSpring <= 0.0f && drive.positionDamper <= 0.0f) continue;
+            const btVector3 direction = frameA.getBasis().getColumn(axis);
+            // Explicit spring and damper, limited to what one step integrates stably.
+            const float spring = std::min(drive.positionSpring, effectiveMass / (dt * dt));
+            const float damper = std::min(drive.positionDamper, effectiveMass / dt);
+            float force = spring * (configurable.targetPosition()[axis] - position[axis]) -
+                          damper * relativeVelocity.dot(direction);
+            force = std::clamp(force, -drive.maximumForce, drive.maximumForce);
+            const btVector3 impulse = direction * (force * dt);
+            b.applyImpulse(impulse, anchorB - b.getCenterOfMassPosition());
+            a.applyImpulse(-impulse, anchorB - a.getCenterOfMassPosition());
+            if (force != 0.0f) {
+                b.activate();
+                a.activate();
+            }
+        }
+    }
+}
+
+void PhysicsWorld::writeBackPoses() {
+    for (RigidBody* body : state_->bodies) {
+        BodyState& bs = Access::state(*body);
+        bs.fresh = false;
+        btRigidBody& rb = *bs.body;
+        if (!bs.inWorld || body->isKinematic() || !rb.isActive()) continue;
+        Node& node = body->node();
+        const btTransform& pose = rb.getWorldTransform();
+        if (!detail::isFinite(pose.getOrigin()) || !detail::isFinite(rb.getLinearVelocity()) ||
+            !detail::isFinite(rb.getAngularVelocity())) {
+            if (!body->warnedNonFinite_)
+                Log::error("RigidBody on '" + node.name() + "' went non-finite; put back at rest (logged once)");
+            body->warnedNonFinite_ = true;
+            rb.setCenterOfMassTransform(nodePose(node) * bs.principal);
+            rb.setLinearVelocity(btVector3(0, 0, 0));
+            rb.setAngularVelocity(btVector3(0, 0, 0));
+            continue;
+        }
+        const btTransform nodeTransform = pose * bs.principal.inverse();
+        node.setPosition(toVec3(nodeTransform.getOrigin()));
+        node.setRotation(toQuat(nodeTransform.getRotation()));
+        bs.chain.capture(node, nullptr);
+    }
+}
+
+// --- queries ---------------------------------------------------------------------------------
+
+float PhysicsWorld::rayLength(const Vec3& origin, float maxDistance) const {
+    if (std::isfinite(maxDistance)) return maxDistance;
+    // Unlimited: just past the farthest corner of everything there is, which keeps the hit precise.
+    btVector3 min;
+    btVector3 max;
+    state_->broadphase.getBroadphaseAabb(min, max);
+    float farthest = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const btVector3 point((corner & 1) != 0 ? max.x() : min.x(), (corner & 2) != 0 ? max.y() : min.y(),
+                              (corner & 4) != 0 ? max.z() : min.z());
+        farthest = std::max(farthest, (point - toBt(origin)).length());
+    }
+    return farthest + 1.0f;
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                LayerMask layerMask) {
+    if (!mathf::isFinite(origin) || !mathf::isFinite(direction) || std::isnan(maxDistance)) {
+        Log::warning("PhysicsWorld: ray cast with non-finite input finds nothing");
+        return std::nullopt;
+    }
+    const Vec3 unit = direction.normalized();
+    if (unit.sqrMagnitude() == 0.0f || !(maxDistance > 0.0f)) return std::nullopt;
+    syncTransforms();
+    const float length = rayLength(origin, maxDistance);
+    const btVector3 from = toBt(origin);
+    const btVector3 to = from + toBt(unit) * length;
+    detail::RayCallback callback(from, layerMask, nullptr);
+    state_->world.rayTest(from, to, callback);
+    Collider* collider = callback.collider();
+    if (collider == nullptr) return std::nullopt;
+    RaycastHit hit;
+    hit.distance = callback.m_closestHitFraction * length;
+    hit.point = origin + unit * hit.distance;
+    hit.normal = toVec3(callback.normal());
+    hit.collider = Handle<Collider>(collider);
+    hit.node = Handle<Node>(collider->node());
+    hit.body = Handle<RigidBody>(Access::state(*collider).owner);
+    return hit;
+}
+
+}  // namespace rcsim::platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/physics/Collider.h"
+
+namespace rcsim::platform {
+
+/// Sphere around a centre in the node's local space; the largest axis of the node's scale applies.
+class SphereCollider final : public Cloneable<SphereCollider, Collider> {
+public:
+    SphereCollider() : Cloneable(ColliderKind::Sphere) {}
+
+    const Vec3& center() const { return center_; }  ///< m, node-local
+    /// Refuses (log line) a non-finite value.
+    void setCenter(const Vec3& center);
+    float radius() const { return radius_; }  ///< m
+    /// Refuses (log line) a negative or non-finite radius.
+    void setRadius(float radius);
+
+private:
+    Vec3 center_;
+    float radius_ = 0.5f;
+};
+
+}  // namespace rcsim::platform

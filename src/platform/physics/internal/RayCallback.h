@@ -1,0 +1,35 @@
+#pragma once
+// Closest-hit ray callback with the engine's rules: colliders whose layer is not
+// in the mask are skipped, and so is a convex collider the ray starts in. With a
+// target it reports that collider only (ray against one collider).
+
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+
+#include <cstdint>
+
+namespace rcsim::platform {
+class Collider;
+}
+
+namespace rcsim::platform::detail {
+
+class RayCallback final : public btCollisionWorld::RayResultCallback {
+public:
+    RayCallback(const btVector3& from, std::uint32_t layerMask, Collider* target)
+        : from_(from), layerMask_(layerMask), target_(target) {}
+
+    bool needsCollision(btBroadphaseProxy* /*proxy*/) const override { return true; }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override;
+
+    Collider* collider() const { return collider_; }
+    const btVector3& normal() const { return normal_; }
+
+private:
+    btVector3 from_;
+    std::uint32_t layerMask_;
+    Collider* target_;
+    Collider* collider_ = nullptr;
+    btVector3 normal_{0, 1, 0};
+};
+
+}  // namespace rcsim::platform::detail

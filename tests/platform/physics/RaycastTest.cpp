@@ -1,0 +1,120 @@
+#include "SimTestContext.h"
+
+#include "platform/math/Ray.h"
+#include "platform/physics/Physics.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace rcsim::platform::test {
+namespace {
+
+constexpr float kUnlimited = std::numeric_limits<float>::infinity();
+
+// Ground on layer 0; a unit box on layer 5 standing on it at the origin; a trigger box on layer 6 at
+// x = 4; a body at x = -4 whose sphere sits on a child node ("arm") that a servo could move.
+class RaycastScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim.createGround();
+        Node& box = sim.engine.createNode("box");
+        box.setLayer(5);
+        box.setPosition({0, 0.5f, 0});
+        box.addComponent<BoxCollider>();
+        Node& trigger = sim.engine.createNode("trigger");
+        trigger.setLayer(6);
+        trigger.setPosition({4, 1, 0});
+        trigger.addComponent<BoxCollider>().setTrigger(true);
+        body = &sim.createBox("body", {-4, 3, 0}, {0.2f, 0.2f, 0.2f});
+        body->setKinematic(true);
+        arm = &sim.engine.createNode("arm", &body->node());
+        arm->addComponent<SphereCollider>().setRadius(0.5f);
+    }
+
+    SimTestContext sim;
+    RigidBody* body = nullptr;
+    Node* arm = nullptr;
+};
+
+TEST_F(RaycastScene, FindsTheClosestColliderByTheEnginesRules) {
+    struct Row {
+        const char* name;
+        Vec3 origin;
+        Vec3 direction;
+        float maxDistance;
+        LayerMask mask;
+        const char* hitNode;  ///< null: no hit
+        float distance;
+    };
+    const std::vector<Row> rows = {
+        {"ground from above", {10, 5, 0}, {0, -2, 0}, kUnlimited, PhysicsWorld::kAllLayers, "Ground", 5.0f},
+        {"box on top", {0, 5, 0}, {0, -1, 0}, kUnlimited, PhysicsWorld::kAllLayers, "box", 4.0f},
+        {"mask without the box's layer", {0, 5, 0}, {0, -1, 0}, kUnlimited, ~(LayerMask{1} << 5), "Ground", 5.0f},
+        {"mask with nothing", {0, 5, 0}, {0, -1, 0}, kUnlimited, 0, nullptr, 0.0f},
+        {"trigger is hit", {4, 5, 0}, {0, -1, 0}, kUnlimited, PhysicsWorld::kAllLayers, "trigger", 3.5f},
+        {"start inside the box", {0, 0.5f, 0}, {0, -1, 0}, kUnlimited, PhysicsWorld::kAllLayers, "Ground", 0.5f},
+        {"start inside, going up", {0, 0.5f, 0}, {0, 1, 0}, kUnlimited, PhysicsWorld::kAllLayers, nullptr, 0.0f},
+        {"max distance short of the box", {0, 5, 0}, {0, -1, 0}, 3.9f, PhysicsWorld::kAllLayers, nullptr, 0.0f},
+        {"max distance just past the box", {0, 5, 0}, {0, -1, 0}, 4.1f, PhysicsWorld::kAllLayers, "box", 4.0f},
+        {"unlimited from far away", {20, 3000, 0}, {0, -1, 0}, kUnlimited, PhysicsWorld::kAllLayers, "Ground", 3000.0f},
+        {"sideways into the compound child", {-10, 3, 0}, {1, 0, 0}, kUnlimited, PhysicsWorld::kAllLayers, "arm", 5.5f},
+        {"zero direction", {0, 5, 0}, {0, 0, 0}, kUnlimited, PhysicsWorld::kAllLayers, nullptr, 0.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto hit = sim.world.raycast(row.origin, row.direction, row.maxDistance, row.mask);
+        if (row.hitNode == nullptr) {
+            EXPECT_FALSE(hit.has_value());
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value());
+        ASSERT_TRUE(hit->node);
+        EXPECT_EQ(hit->node->name(), row.hitNode);
+        EXPECT_NEAR(hit->distance, row.distance, row.distance * 1e-5f + 2e-3f);
+        EXPECT_NEAR(Vec3::distance(hit->point, row.origin + row.direction.normalized() * hit->distance), 0.0f, 1e-3f);
+        EXPECT_NEAR(Vec3::dot(hit->normal, row.direction.normalized()), -1.0f, 1e-3f);
+    }
+}
+
+TEST_F(RaycastScene, ReportsColliderNodeAndBody) {
+    const auto hit = Physics::raycast(sim.engine, {-10, 3, 0}, {1, 0, 0});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider.get(), arm->getComponent<Collider>());
+    EXPECT_EQ(hit->node.get(), arm);
+    EXPECT_EQ(hit->body.get(), body);
+    const auto ground = Physics::raycast(sim.engine, {10, 5, 0}, {0, -1, 0});
+    ASSERT_TRUE(ground.has_value());
+    EXPECT_FALSE(ground->body);
+}
+
+// The arm moves between steps (as a servo does in update): the next ray, and the next step, see it there.
+TEST_F(RaycastScene, CompoundChildMovedByItsNodeIsHitWhereItIsNow) {
+    sim.step();
+    arm->setLocalPosition({0, 2, 0});
+    const auto moved = sim.world.raycast({-10, 5, 0}, {1, 0, 0});
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->node.get(), arm);
+    EXPECT_NEAR(moved->distance, 5.5f, 1e-3f);
+    EXPECT_FALSE(sim.world.raycast({-10, 3.3f, 0}, {1, 0, 0}, 8.0f).has_value());  // above the body's own box
+    sim.step();
+    const auto afterStep = sim.world.raycast({-4, 10, 0}, {0, -1, 0});
+    ASSERT_TRUE(afterStep.has_value());
+    EXPECT_NEAR(afterStep->point.y, 5.5f, 1e-3f);
+}
+
+TEST_F(RaycastScene, RayAgainstOneColliderIgnoresTheOthersAndItsInside) {
+    auto& box = *sim.engine.find("box")->getComponent<Collider>();
+    const auto outside = box.raycast(Ray({0, 0.5f, -5}, {0, 0, 1}));
+    ASSERT_TRUE(outside.has_value());
+    EXPECT_NEAR(outside->distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(outside->normal.z, -1.0f, 1e-3f);
+    EXPECT_FALSE(box.raycast(Ray({0, 0.5f, 0}, {0, 0, 1})).has_value());
+    EXPECT_FALSE(box.raycast(Ray({0, 0.5f, -5}, {0, 0, 1}), 4.0f).has_value());
+    // The ground under the box does not count for the box alone.
+    EXPECT_FALSE(box.raycast(Ray({3, 5, 0}, {0, -1, 0})).has_value());
+}
+
+}  // namespace
+}  // namespace rcsim::platform::test

@@ -1,0 +1,299 @@
+#include "SimTestContext.h"
+
+#include "platform/io/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace rcsim::platform::test {
+namespace {
+
+constexpr float kG = 9.81f;
+
+// One Bullet step of exactly dt per fixed step, semi-implicit Euler: v_n = v0 − g·dt·n,
+// y_n = y0 + v0·dt·n − g·dt²·n(n+1)/2. Sub-stepping or interpolation would break the equality.
+TEST(RigidBody, FreeFallAndProjectileFollowTheDiscreteIntegration) {
+    struct Row {
+        const char* name;
+        Vec3 v0;
+    };
+    const std::vector<Row> rows = {
+        {"dropped", {0, 0, 0}},   // free fall
+        {"thrown", {5, 10, -2}},  // projectile: x and z at constant speed, y a parabola
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimTestContext sim;
+        RigidBody& body = sim.createSphere("ball", {0, 100, 0}, 0.1f);
+        body.setAngularDrag(0.0f);
+        body.setVelocity(row.v0);
+        const int n = 100;
+        sim.step(n);
+        const float t = sim.dt() * n;
+        const float y = 100.0f + row.v0.y * t - kG * sim.dt() * sim.dt() * n * (n + 1) * 0.5f;
+        EXPECT_NEAR(body.position().x, row.v0.x * t, 1e-3f);
+        EXPECT_NEAR(body.position().y, y, 1e-3f);
+        EXPECT_NEAR(body.position().z, row.v0.z * t, 1e-3f);
+        EXPECT_NEAR(body.velocity().y, row.v0.y - kG * t, 1e-3f);
+        EXPECT_NEAR(body.node().position().y, body.position().y, 1e-6f);
+    }
+}
+
+TEST(RigidBody, ComesToRestOnTriangleMeshGround) {
+    SimTestContext sim;
+    sim.createGround();
+    RigidBody& box = sim.createBox("box", {0, 2, 0}, {1, 1, 1});
+    sim.simulate(4.0f);
+    EXPECT_NEAR(box.position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(box.position().x, 0.0f, 0.01f);
+    EXPECT_LT(box.velocity().magnitude(), 0.05f);
+    EXPECT_TRUE(box.isSleeping());
+    box.addForce({0, 50, 0});
+    EXPECT_FALSE(box.isSleeping());
+}
+
+// ω after one step from rest = dt · I⁻¹ (r × F), I = R·diag·Rᵀ in world axes, r from the centre of mass.
+TEST(RigidBody, ForceAtPositionGivesInverseInertiaTimesTorque) {
+    struct Row {
+        const char* name;
+        Vec3 inertia;
+        Quat inertiaRotation;
+        Vec3 centerOfMass;
+        Quat nodeRotation;
+        Vec3 point;  ///< world
+        Vec3 force;
+    };
+    const std::vector<Row> rows = {
+        {"principal axes", {1, 2, 3}, {}, {}, {}, {0, 0, 1}, {0, 10, 0}},
+        {"rotated tensor", {1, 2, 3}, Quat::angleAxis(30, {1, 1, 0}), {}, {}, {0.5f, 0, 1}, {0, 10, 4}},
+        {"rotated node",
+         {1, 2, 3},
+         Quat::angleAxis(30, {1, 1, 0}),
+         {},
+         Quat::angleAxis(-50, {0, 0, 1}),
+         {0.5f, 0, 1},
+         {0, 10, 4}},
+        {"through the centre of mass", {1, 2, 3}, Quat::angleAxis(30, {1, 1, 0}), {}, {}, {0, 0, 0}, {3, 10, 4}},
+        {"offset centre of mass",
+         {1, 2, 3},
+         Quat::angleAxis(30, {1, 1, 0}),
+         {0.2f, -0.1f, 0.3f},
+         {},
+         {0.5f, 0, 1},
+         {0, 10, 4}},
+        {"force through the offset centre", {1, 2, 3}, {}, {0.2f, -0.1f, 0.3f}, {}, {0.2f, -0.1f, 0.3f}, {0, 10, 4}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimTestContext sim;
+        sim.world.setGravity(Vec3::zero());
+        RigidBody& body = sim.createBox("box", {0, 0, 0}, {1, 1, 1}, 2.0f);
+        body.node().setRotation(row.nodeRotation);
+        body.setAngularDrag(0.0f);
+        body.setInertiaTensor(row.inertia);
+        body.setInertiaTensorRotation(row.inertiaRotation);
+        body.setCenterOfMass(row.centerOfMass);
+        const Vec3 worldCentre = row.nodeRotation * row.centerOfMass;
+        EXPECT_NEAR(Vec3::distance(body.worldCenterOfMass(), worldCentre), 0.0f, 1e-6f);
+        body.addForceAtPosition(row.force, row.point);
+        sim.step();
+
+        const Vec3 torque = Vec3::cross(row.point - worldCentre, row.force);
+        const Quat axes = row.nodeRotation * row.inertiaRotation;
+        const Vec3 local = axes.inverse() * torque;
+        const Vec3 alpha = axes * Vec3(local.x / row.inertia.x, local.y / row.inertia.y, local.z / row.inertia.z);
+        const Vec3 omega = body.angularVelocity();
+        EXPECT_NEAR(omega.x, alpha.x * sim.dt(), 1e-5f);
+        EXPECT_NEAR(omega.y, alpha.y * sim.dt(), 1e-5f);
+        EXPECT_NEAR(omega.z, alpha.z * sim.dt(), 1e-5f);
+        EXPECT_NEAR(Vec3::distance(body.velocity(), row.force * (sim.dt() / 2.0f)), 0.0f, 1e-5f);
+    }
+}
+
+TEST(RigidBody, ForceModesScaleByMassAndStep) {
+    struct Row {
+        const char* name;
+        ForceMode mode;
+        float expectedSpeed;  ///< m/s after one step, for 10 units on a 2 kg body with dt 0.01
+    };
+    const std::vector<Row> rows = {
+        {"force", ForceMode::Force, 10.0f / 2.0f * 0.01f},
+        {"acceleration", ForceMode::Acceleration, 10.0f * 0.01f},
+        {"impulse", ForceMode::Impulse, 10.0f / 2.0f},
+        {"velocity change", ForceMode::VelocityChange, 10.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimTestContext sim;
+        sim.world.setGravity(Vec3::zero());
+        RigidBody& body = sim.createBox("box", {0, 0, 0}, {1, 1, 1}, 2.0f);
+        body.addRelativeForce({10, 0, 0}, row.mode);
+        sim.step();
+        EXPECT_NEAR(body.velocity().x, row.expectedSpeed, 1e-4f);
+    }
+}
+
+TEST(RigidBody, DragFollowsTheEngineLaw) {
+    SimTestContext sim;
+    sim.world.setGravity(Vec3::zero());
+    RigidBody& body = sim.createSphere("ball", {0, 0, 0}, 0.5f);
+    body.setDrag(2.0f);
+    body.setAngularDrag(5.0f);
+    body.setVelocity({10, 0, 0});
+    body.setAngularVelocity({0, 4, 0});
+    const int n = 50;
+    sim.step(n);
+    EXPECT_NEAR(body.velocity().x, 10.0f * std::pow(1.0f - 2.0f * sim.dt(), n), 1e-3f);
+    EXPECT_NEAR(body.angularVelocity().y, 4.0f * std::pow(1.0f - 5.0f * sim.dt(), n), 1e-3f);
+}
+
+TEST(RigidBody, SpinIsNotCappedUnlessAsked) {
+    SimTestContext sim;
+    sim.world.setGravity(Vec3::zero());
+    RigidBody& body = sim.createSphere("ball", {0, 0, 0}, 0.5f);
+    body.setAngularDrag(0.0f);
+    body.setAngularVelocity({0, 200, 0});
+    sim.step();
+    EXPECT_NEAR(body.angularVelocity().y, 200.0f, 1e-2f);
+    body.setMaxAngularVelocity(50.0f);
+    sim.step();
+    EXPECT_NEAR(body.angularVelocity().magnitude(), 50.0f, 1e-2f);
+}
+
+TEST(RigidBody, KinematicBodyIgnoresForcesAndFollowsItsNode) {
+    SimTestContext sim;
+    RigidBody& body = sim.createBox("platform", {0, 1, 0});
+    body.setKinematic(true);
+    body.addForce({0, 1000, 0});
+    sim.step(10);
+    EXPECT_NEAR(Vec3::distance(body.position(), {0, 1, 0}), 0.0f, 1e-6f);
+    body.node().setPosition({2, 1, 0});
+    sim.step();
+    EXPECT_NEAR(Vec3::distance(body.position(), {2, 1, 0}), 0.0f, 1e-6f);
+    const auto hit = sim.world.raycast({2, 5, 0}, Vec3::down());
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->body.get(), &body);
+}
+
+TEST(RigidBody, NonFiniteInputIsDroppedAndLoggedOnce) {
+    SimTestContext sim;
+    RigidBody& body = sim.createBox("box", {0, 10, 0});
+    LogCapture log;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    body.addForce({nan, 0, 0});
+    body.addForceAtPosition({0, 1, 0}, {std::numeric_limits<float>::infinity(), 0, 0});
+    body.addTorque({0, nan, 0}, ForceMode::Impulse);
+    body.setVelocity({nan, nan, nan});
+    sim.step(5);
+    EXPECT_EQ(log.count("non-finite"), 1);
+    EXPECT_TRUE(mathf::isFinite(body.position()));
+    EXPECT_TRUE(mathf::isFinite(body.velocity()));
+    EXPECT_TRUE(mathf::isFinite(body.angularVelocity()));
+    EXPECT_NEAR(body.velocity().x, 0.0f, 1e-6f);
+}
+
+TEST(RigidBody, MassPropertiesComeFromTheColliders) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<Vec3, Vec3>> boxes;  ///< centre, size (m), same density
+        Vec3 centerOfMass;
+        Vec3 inertia;  ///< for 6 kg, when the axes stay the node's
+    };
+    const std::vector<Row> rows = {
+        // One 1×2×3 box: I = m/12·(b² + c²) per axis.
+        {"single box", {{{0, 0, 0}, {1, 2, 3}}}, {0, 0, 0}, {6.5f, 5.0f, 2.5f}},
+        // Two unit cubes at x = 0 and x = 2: centre between them; each adds m/6 and 3·1² about y and z.
+        {"two cubes", {{{0, 0, 0}, {1, 1, 1}}, {{2, 0, 0}, {1, 1, 1}}}, {1, 0, 0}, {1.0f, 7.0f, 7.0f}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimTestContext sim;
+        Node& node = sim.engine.createNode("body");
+        for (const auto& [centre, size] : row.boxes) {
+            auto& box = node.addComponent<BoxCollider>();
+            box.setCenter(centre);
+            box.setSize(size);
+        }
+        auto& body = node.addComponent<RigidBody>();
+        body.setMass(6.0f);
+        EXPECT_NEAR(Vec3::distance(body.centerOfMass(), row.centerOfMass), 0.0f, 1e-5f);
+        const Vec3 inertia = body.inertiaTensor();
+        const Quat axes = body.inertiaTensorRotation();
+        // Compare as tensors: the principal axes may come in any order.
+        for (const Vec3& axis : {Vec3::right(), Vec3::up(), Vec3::forward()}) {
+            const Vec3 local = axes.inverse() * axis;
+            const float moment =
+                inertia.x * local.x * local.x + inertia.y * local.y * local.y + inertia.z * local.z * local.z;
+            EXPECT_NEAR(moment, Vec3::dot(axis, row.inertia * axis), 1e-3f);
+        }
+    }
+}
+
+TEST(RigidBody, MovingTheCentreOfMassKeepsTheNodeStill) {
+    SimTestContext sim;
+    sim.world.setGravity(Vec3::zero());
+    RigidBody& body = sim.createBox("box", {1, 2, 3});
+    body.node().setRotation(Quat::angleAxis(40, {0, 1, 0}));
+    sim.step();
+    body.setCenterOfMass({0.3f, 0.0f, -0.2f});
+    sim.step(3);
+    EXPECT_NEAR(Vec3::distance(body.position(), {1, 2, 3}), 0.0f, 1e-5f);
+    EXPECT_NEAR(Quat::angle(body.rotation(), Quat::angleAxis(40, {0, 1, 0})), 0.0f, 1e-2f);
+    EXPECT_NEAR(
+        Vec3::distance(body.worldCenterOfMass(), Vec3(1, 2, 3) + Quat::angleAxis(40, {0, 1, 0}) * Vec3(0.3f, 0, -0.2f)),
+        0.0f, 1e-5f);
+}
+
+TEST(RigidBody, DetachedSubTreeFliesOnWithTheVelocityItHad) {
+    SimTestContext sim;
+    sim.world.setGravity(Vec3::zero());
+    RigidBody& model = sim.createBox("model", {0, 5, 0});
+    model.setAngularDrag(0.0f);
+    Node& wing = sim.engine.createNode("wing", &model.node());
+    wing.setLocalPosition({2, 0, 0});
+    wing.addComponent<BoxCollider>().setSize({1, 0.1f, 1});
+    model.setVelocity({3, 0, 0});
+    model.setAngularVelocity({0, 2, 0});
+    sim.step();
+
+    const Vec3 expected = model.getPointVelocity(wing.position());
+    wing.setParent(nullptr, true);
+    auto& part = wing.addComponent<RigidBody>();
+    part.setAngularDrag(0.0f);
+    sim.step();
+    EXPECT_NEAR(Vec3::distance(part.velocity(), expected), 0.0f, 1e-3f);
+    EXPECT_NEAR(Vec3::distance(part.angularVelocity(), {0, 2, 0}), 0.0f, 1e-4f);
+    auto* wingCollider = wing.getComponent<Collider>();
+    EXPECT_EQ(wingCollider->attachedRigidBody(), &part);
+    EXPECT_NEAR(Vec3::distance(model.centerOfMass(), Vec3::zero()), 0.0f, 1e-5f);
+    const Vec3 before = part.position();
+    sim.step(10);
+    EXPECT_NEAR(Vec3::distance(part.position(), before + expected * (10 * sim.dt())), 0.0f, 0.05f);
+}
+
+// A small fast ball tunnels through a thin wall in one step unless swept.
+TEST(RigidBody, ContinuousCollisionStopsTunnelling) {
+    for (const bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous" : "discrete");
+        SimTestContext sim;
+        sim.world.setGravity(Vec3::zero());
+        Node& wall = sim.engine.createNode("wall");
+        wall.setPosition({5, 0, 0});
+        wall.addComponent<BoxCollider>().setSize({0.05f, 10, 10});
+        RigidBody& ball = sim.createSphere("ball", {0, 0, 0}, 0.05f);
+        ball.setContinuousCollision(continuous);
+        ball.setVelocity({300, 0, 0});
+        sim.step(10);
+        if (continuous) {
+            EXPECT_LT(ball.position().x, 5.0f);
+        } else {
+            EXPECT_GT(ball.position().x, 5.0f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rcsim::platform::test
