@@ -3,8 +3,13 @@
 // asked to stop (quit, --frames, --seconds).
 
 #include "CommandLine.h"
+#include "QuitOnEscape.h"
 
 #include "platform/audio/Audio.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/input/SdlInput.h"
+#include "platform/input/SdlWindow.h"
 #include "platform/io/AppInfo.h"
 #include "platform/io/Log.h"
 #include "platform/render/RenderWorld.h"
@@ -71,7 +76,25 @@ int main(int argc, char** argv) {
 
     pf::Engine engine;
     engine.setHeadless(options.headless);
-    engine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = options.headless});
+    if (!options.headless) {
+        auto& window = engine.addModule<pf::SdlWindow>(pf::WindowSettings{"rcsim", 1280, 720});
+        if (!window.hasContext()) {
+            pf::Log::info("rcsim: no window could be opened; running headless");
+            engine.setHeadless(true);
+        }
+    }
+    auto& input = engine.addModule<pf::Input>();
+    if (!engine.headless()) input.addSource(std::make_unique<pf::SdlInput>());  // headless runs stay deterministic
+    if (!options.inputScript.empty()) {
+        auto script = pf::ScriptedInput::load(options.inputScript);
+        if (!script) {
+            std::cerr << "rcsim: cannot read the input script " << options.inputScript << '\n';
+            return 1;
+        }
+        input.addSource(std::move(script));
+    }
+    engine.addModule<rcsim::app::QuitOnEscape>(input);
+    engine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = engine.headless()});
     engine.addModule<pf::RenderWorld>();
     auto& resources = engine.addModule<pf::Resources>(info->resourcesFolder);
     pf::registerPlatformComponents(resources.components());
