@@ -1,0 +1,69 @@
+#include "platform/physics/PhysicsComponents.h"
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsMaterial.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Mesh.h"
+#include "platform/res/ComponentRegistry.h"
+#include "platform/res/PhysicsMaterialData.h"
+
+#include <memory>
+
+namespace rcsim::platform {
+
+namespace {
+
+void setMaterial(Collider& collider, const std::shared_ptr<PhysicsMaterialData>& data) {
+    if (data) collider.setMaterial(PhysicsMaterial::fromData(*data));
+}
+
+/// The render mesh's vertices and the triangles of all its sub-meshes.
+std::shared_ptr<const CollisionMesh> collisionMeshOf(const Mesh& mesh) {
+    auto shape = std::make_shared<CollisionMesh>();
+    shape->vertices = mesh.vertices();
+    for (int subMesh = 0; subMesh < mesh.subMeshCount(); ++subMesh) {
+        const auto& triangles = mesh.triangles(subMesh);
+        shape->triangles.insert(shape->triangles.end(), triangles.begin(), triangles.end());
+    }
+    return shape;
+}
+
+template <class T>
+void addColliderFields(ComponentTypeBuilder<T>& builder) {
+    builder.field("isTrigger", [](T& collider, bool trigger) { collider.setTrigger(trigger); })
+        .field("material", [](T& collider, std::shared_ptr<PhysicsMaterialData> data) { setMaterial(collider, data); });
+}
+
+}  // namespace
+
+void registerPhysicsComponents(ComponentRegistry& registry) {
+    registry.add<RigidBody>("RigidBody")
+        .unique()
+        .field("mass", &RigidBody::setMass)
+        .field("drag", &RigidBody::setDrag)
+        .field("angularDrag", &RigidBody::setAngularDrag)
+        .field("useGravity", &RigidBody::setUseGravity)
+        .field("isKinematic", &RigidBody::setKinematic)
+        .field("continuousCollision", &RigidBody::setContinuousCollision)
+        .field("centerOfMass", &RigidBody::setCenterOfMass)
+        .field("inertiaTensor", &RigidBody::setInertiaTensor)
+        .field("maxAngularVelocity", &RigidBody::setMaxAngularVelocity);
+
+    auto box = registry.add<BoxCollider>("BoxCollider");
+    box.field("center", &BoxCollider::setCenter).field("size", &BoxCollider::setSize);
+    addColliderFields(box);
+
+    auto sphere = registry.add<SphereCollider>("SphereCollider");
+    sphere.field("center", &SphereCollider::setCenter).field("radius", &SphereCollider::setRadius);
+    addColliderFields(sphere);
+
+    auto mesh = registry.add<MeshCollider>("MeshCollider");
+    mesh.field("convex", &MeshCollider::setConvex).field("mesh", [](MeshCollider& collider, std::shared_ptr<Mesh> source) {
+        if (source) collider.setMesh(collisionMeshOf(*source));
+    });
+    addColliderFields(mesh);
+}
+
+}  // namespace rcsim::platform

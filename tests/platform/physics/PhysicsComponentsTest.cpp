@@ -1,0 +1,77 @@
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/res/PlatformComponents.h"
+#include "platform/res/Prefab.h"
+#include "platform/res/Resources.h"
+#include "platform/scene/Engine.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace pf = rcsim::platform;
+
+namespace {
+
+class PhysicsPrefab : public ::testing::Test {
+protected:
+    PhysicsPrefab() {
+        engine.setHeadless(true);
+        engine.addModule<pf::RenderWorld>();
+        engine.addModule<pf::PhysicsWorld>();
+        resources = &engine.addModule<pf::Resources>(dir.path());
+        pf::registerPlatformComponents(resources->components());
+        pf::registerPhysicsComponents(resources->components());
+    }
+
+    rcsim::test::TempDir dir;  // outlives the engine
+    pf::Engine engine;
+    pf::Resources* resources = nullptr;
+};
+
+TEST_F(PhysicsPrefab, BodyAndCollidersTakeTheirFieldsAndMaterial) {
+    dir.write("ice.physmat", R"({"dynamicFriction": 0.05, "staticFriction": 0.1, "bounciness": 0.8})");
+    dir.write("hull.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 3 4\nf 1 4 2\nf 2 4 3\n");
+    dir.write("crate.prefab", R"({"name": "Crate",
+        "components": [
+          {"type": "RigidBody", "fields": {"mass": 3.5, "drag": 0.2, "useGravity": false}},
+          {"type": "BoxCollider", "fields": {"size": [2, 1, 0.5], "center": [0, 0.5, 0], "material": "ice"}}],
+        "children": [
+          {"name": "Sensor", "components": [
+            {"type": "SphereCollider", "fields": {"radius": 0.25, "isTrigger": true}}]},
+          {"name": "Hull", "components": [
+            {"type": "MeshCollider", "fields": {"mesh": "hull", "convex": true}}]}]})");
+
+    const auto prefab = resources->load<pf::Prefab>("crate");
+    ASSERT_NE(prefab, nullptr);
+    pf::Node& crate = prefab->instantiate(engine);
+
+    const auto* body = crate.getComponent<pf::RigidBody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FLOAT_EQ(body->mass(), 3.5f);
+    EXPECT_FLOAT_EQ(body->drag(), 0.2f);
+    EXPECT_FALSE(body->useGravity());
+
+    const auto* box = crate.getComponent<pf::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(box->size().x, 2.0f);
+    EXPECT_FLOAT_EQ(box->material().dynamicFriction, 0.05f);
+    EXPECT_FLOAT_EQ(box->material().bounciness, 0.8f);
+
+    const auto* sensor = crate.find("Sensor")->getComponent<pf::SphereCollider>();
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_TRUE(sensor->isTrigger());
+    EXPECT_FLOAT_EQ(sensor->radius(), 0.25f);
+
+    const auto* hull = crate.find("Hull")->getComponent<pf::MeshCollider>();
+    ASSERT_NE(hull, nullptr);
+    ASSERT_NE(hull->mesh(), nullptr);
+    EXPECT_EQ(hull->mesh()->vertices.size(), 4u);
+    EXPECT_EQ(hull->mesh()->triangles.size(), 12u);
+}
+
+}  // namespace
