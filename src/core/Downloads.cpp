@@ -1,0 +1,378 @@
+#include "core/Downloads.h"
+
+#include "core/Context.h"
+#include "core/FileUtils.h"
+#include "core/GameItem.h"
+#include "core/TextUtil.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/Log.h"
+#include "platform/io/PathJoin.h"
+#include "platform/io/ZipExtractor.h"
+#include "platform/net/RequestPool.h"
+#include "platform/net/WebRequest.h"
+#include "platform/render/ImageCodec.h"
+#include "platform/render/Material.h"
+#include "platform/res/AssetBundle.h"
+#include "platform/res/Prefab.h"
+#include "platform/res/Resources.h"
+
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace rcsim {
+
+namespace {
+
+/// Content file of a "z" item.
+constexpr std::string_view kArchiveName = "Archive.zip";
+
+void debugLine(const std::string& line) {
+    if (Context::debugFlag) pf::Log::debug(line);
+}
+
+std::string numberText(float value) {
+    return TextUtil::numberText(value);
+}
+
+/// The stored name of an item's file below the data folder: appID/productId/name.
+std::string storedName(std::string_view appID, const GameItem& item, std::string_view name) {
+    return std::string(appID) + "/" + item.productIdentifier + "/" + std::string(name);
+}
+
+/// P/appID/productId/name when the id and the name are safe parts (they come from server lists).
+std::optional<fs::path> cachePath(const Context& ctx, std::string_view appID, const GameItem& item,
+                                  std::string_view name) {
+    if (item.productIdentifier.find('/') != std::string::npos) return std::nullopt;
+    return pf::joinChecked(ctx.apath, {appID, item.productIdentifier, name});
+}
+
+/// "file://" address of a local file, every byte outside the unreserved set and '/' percent-encoded.
+std::string fileUrl(const fs::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::error_code error;
+    const std::string path = fs::absolute(file, error).string();
+    std::string url = "file://";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~' ||
+                           byte == '/';
+        if (plain) {
+            url += c;
+        } else {
+            url += '%';
+            url += kHex[byte >> 4];
+            url += kHex[byte & 0xF];
+        }
+    }
+    return url;
+}
+
+bool isPicture(std::span<const std::uint8_t> bytes) {
+    return pf::ImageCodec::decode(bytes) != nullptr;
+}
+
+bool isPictureFile(const fs::path& file) {
+    const std::optional<std::vector<std::uint8_t>> bytes = pf::FileIO::readBytes(file);
+    return bytes && isPicture(*bytes);
+}
+
+/// The bundle's asset when the bundle names it (an absent one is no error).
+template <pf::AssetClass T>
+std::shared_ptr<T> loadIfNamed(pf::AssetBundle& bundle, std::string_view assetName) {
+    return bundle.contains(assetName) ? bundle.load<T>(assetName) : nullptr;
+}
+
+}  // namespace
+
+// --- the per-frame pass ----------------------------------------------------------------------------
+
+void Downloads::downloadPass(Context& ctx) {
+    for (GameItemList* items : {&ctx.modelItems, &ctx.landItems}) {
+        for (const std::shared_ptr<GameItem>& item : *items) {
+            if (ctx.dStarted >= 1) break;
+            if (!item || item->showState != 0) continue;
+            item->showState = 2;
+            if (items == &ctx.landItems) debugLine("####### Download image for: " + item->productIdentifier);
+            ctx.startTask(webDownloadOrLoadFile(ctx, item, ctx.webAddress, ctx.appID, "image.jpg", TEXTURE_HANDLER));
+        }
+    }
+    contentPass(ctx, true);
+    contentPass(ctx, false);
+}
+
+void Downloads::contentPass(Context& ctx, bool models) {
+    for (const std::shared_ptr<GameItem>& item : models ? ctx.modelItems : ctx.landItems) {
+        if (!item) continue;
+        std::string_view fileName = ctx.assetName;
+        if (item->productFormat == "z") {
+            if (models && pf::FileIO::isDirectory(fs::path(item->appDataPath + item->modelDirName) / "data")) {
+                if (item->state > 0 && item->state != 3) item->state = 1;
+                continue;
+            }
+            fileName = kArchiveName;
+        }
+        if (ctx.dStarted > 0) break;
+        if (item->showState != 1) continue;
+        if (item->state == 5) {
+            if (fileExist(ctx, *item, ctx.appID, fileName)) {
+                item->state = 8;
+            } else {
+                item->state = 2;
+                debugLine((models ? "#######11111 Download content for: " : "####### Download content for: ") +
+                          item->productIdentifier);
+                ctx.startTask(webDownload(ctx, item, ctx.webAddress, ctx.appID, std::string(fileName), OBJ_HANDLER));
+            }
+        }
+        if (item->state == 9) {
+            item->state = 10;
+            debugLine("#######222222 Load asset content for: " + item->productIdentifier);
+            ctx.startTask(
+                webDownloadOrLoadFile(ctx, item, ctx.webAddress, ctx.appID, std::string(fileName), OBJ_HANDLER));
+        }
+    }
+}
+
+bool Downloads::fileExist(Context& ctx, const GameItem& item, std::string_view appID, std::string_view name) {
+    const std::optional<fs::path> file = cachePath(ctx, appID, item, name);
+    if (!file || !pf::FileIO::isFile(*file)) return false;
+    if (!ctx.deleteCache) return true;
+    FileUtils::DeleteFile(ctx.apath, "", storedName(appID, item, name));
+    return false;
+}
+
+// --- transfer tasks --------------------------------------------------------------------------------
+
+std::shared_ptr<pf::WebRequest> Downloads::startFetch(Context& ctx, const GameItem& item, const std::string& url,
+                                                      const std::string& appID, const std::string& name) {
+    const std::string address = url + "/" + item.productLocation + "/" + name;
+    debugLine("######### webDownload Internet read: " + item.productIdentifier + " URL=" + address);
+    const std::optional<fs::path> file = cachePath(ctx, appID, item, name);
+    if (!file || !pf::joinChecked("root", item.productLocation)) {
+        pf::Log::warning("download: refused unsafe file " + storedName(appID, item, name) + " of location " +
+                         item.productLocation);
+        return nullptr;
+    }
+    std::error_code error;
+    fs::create_directories(file->parent_path(), error);
+    return ctx.requestPool().download(address, *file, ctx.transferOptions);
+}
+
+pf::Task Downloads::webDownload(Context& ctx, std::shared_ptr<GameItem> item, std::string url, std::string appID,
+                                std::string name, int handler) {
+    item->download.reset();
+    const std::string fileName = storedName(appID, *item, name);
+    const std::shared_ptr<pf::WebRequest> request = startFetch(ctx, *item, url, appID, name);
+    if (!request) {
+        callHandler(ctx, *item, nullptr, handler, WEB_FAILED, fileName);
+        co_return;
+    }
+    co_await transfer(ctx, item, request, handler, fileName, false);
+}
+
+pf::Task Downloads::webDownloadOrLoadFile(Context& ctx, std::shared_ptr<GameItem> item, std::string url,
+                                          std::string appID, std::string name, int handler) {
+    item->download.reset();
+    const std::string fileName = storedName(appID, *item, name);
+    const std::optional<fs::path> file = cachePath(ctx, appID, *item, name);
+    if (file && ctx.deleteCache) FileUtils::DeleteFile(ctx.apath, "", fileName);
+    debugLine("$$$$$$$$$ webDownloadOrFile Internet read: " + item->productIdentifier + " URL=" + url +
+              " name=" + name);
+    const bool fromCache = file && pf::FileIO::isFile(*file);
+    if (fromCache) debugLine("download: ************ File Read: " + fileName);
+    const std::shared_ptr<pf::WebRequest> request = fromCache
+                                                        ? ctx.requestPool().get(fileUrl(*file), ctx.transferOptions)
+                                                        : startFetch(ctx, *item, url, appID, name);
+    if (!request) {
+        callHandler(ctx, *item, nullptr, handler, WEB_FAILED, fileName);
+        co_return;
+    }
+    co_await transfer(ctx, item, request, handler, fileName, fromCache);
+}
+
+pf::Task Downloads::transfer(Context& ctx, const std::shared_ptr<GameItem>& item,
+                             const std::shared_ptr<pf::WebRequest>& request, int handler, const std::string& fileName,
+                             bool fromCache) {
+    item->download = request;
+    ++ctx.dStarted;
+    debugLine("download: download started " + item->productIdentifier +
+              " dStarted=" + TextUtil::numberText(static_cast<long long>(ctx.dStarted)));
+    // The condition holds plain pointers (the two tasks above keep the item and the request alive): GCC 12
+    // destroys a lambda written inside a co_await expression twice, which would release owned captures twice.
+    const GameItem* const waiting = item.get();
+    const pf::WebRequest* const running = request.get();
+    co_await pf::waitUntil([waiting, running] { return running->isDone() || waiting->download.get() != running; });
+    if (item->download != request) {
+        // Released by the browser's cancel, which has set the state and lowered the count itself.
+        request->cancel();
+        co_return;
+    }
+    --ctx.dStarted;
+    debugLine("download: download completed " + item->productIdentifier);
+
+    const fs::path file = fs::path(ctx.apath) / fileName;
+    int dflag = WEB_OK;
+    if (fromCache) {
+        dflag = CACHE_READ;
+        const bool readable = request->succeeded() && (handler != TEXTURE_HANDLER || isPicture(request->bytes()));
+        if (!readable) {
+            pf::Log::warning("getWWW: read file error " +
+                             (request->succeeded() ? std::string("not a picture") : request->error()) + " " + fileName);
+            FileUtils::DeleteFile(ctx.apath, "", fileName);
+            dflag = CACHE_READ_FAILED;
+        }
+    } else if (!request->succeeded()) {
+        debugLine("download: download error=" + request->error() + " id=" + item->productIdentifier);
+        dflag = WEB_FAILED;
+    } else if (handler == TEXTURE_HANDLER && !isPictureFile(file)) {
+        pf::Log::warning("download: not a picture, not kept: " + request->url());
+        FileUtils::DeleteFile(ctx.apath, "", fileName);
+        dflag = WEB_FAILED;
+    } else {
+        debugLine("download: COMPLETED OK " + item->productIdentifier);
+    }
+    callHandler(ctx, *item, request, handler, dflag, fileName);
+}
+
+void Downloads::callHandler(Context& ctx, GameItem& item, std::shared_ptr<pf::WebRequest> request, int handler,
+                            int dflag, const std::string& fileName) {
+    if (handler == TEXTURE_HANDLER)
+        textureHandler(ctx, item, std::move(request), dflag, fileName);
+    else
+        objHandler(ctx, item, std::move(request), dflag, fileName);
+}
+
+// --- results ---------------------------------------------------------------------------------------
+
+void Downloads::textureHandler(Context& ctx, GameItem& item, std::shared_ptr<pf::WebRequest> /*request*/, int dflag,
+                               const std::string& fileName) {
+    switch (dflag) {
+        case CACHE_READ_FAILED:
+            item.download.reset();
+            item.showState = 0;
+            return;
+        case WEB_FAILED:
+            item.download.reset();
+            item.showState = 3;
+            return;
+        case WEB_OK:
+            item.textureFileName = FileUtils::getStoredFileName(ctx.apath, "", fileName);
+            [[fallthrough]];
+        default:
+            item.download.reset();
+            item.loadImageTexture = 1;
+            item.showState = 1;
+    }
+}
+
+void Downloads::objHandler(Context& ctx, GameItem& item, std::shared_ptr<pf::WebRequest> request, int dflag,
+                           const std::string& fileName) {
+    debugLine("objHandler: start: dflag=" + numberText(static_cast<float>(dflag)) + " state=" + numberText(item.state) +
+              " flieName=" + fileName);
+    try {
+        switch (dflag) {
+            case CACHE_READ_FAILED:
+                item.download.reset();
+                item.state = 5;
+                break;
+            case WEB_FAILED:
+                debugLine("objHandler: download is NULL ");
+                item.download.reset();
+                item.state = 4;
+                break;
+            case CACHE_READ:
+                readContent(ctx, item, std::move(request), fileName);
+                break;
+            default:
+                item.assetFileName = FileUtils::getStoredFileName(ctx.apath, "", fileName);
+                if (item.productFormat == "z") {
+                    unpackArchive(ctx, item, fileName);
+                } else if (item.state == 10) {
+                    // Fetched for a load request (the cached file was missing or deleteCache is set): read it
+                    // now, so the selected item reaches 7 instead of going round 8 -> 9 -> 10 -> 8.
+                    readContent(ctx, item, std::move(request), fileName);
+                } else {
+                    item.download.reset();
+                    item.state = 8;
+                }
+        }
+    } catch (const std::exception& failure) {
+        pf::Log::warning("***objHandler: bundle exeption for " + item.productIdentifier + " " + failure.what());
+        item.download.reset();
+        item.state = 4;
+    }
+    debugLine("objHandler: end: dflag=" + numberText(static_cast<float>(dflag)) + " state=" + numberText(item.state) +
+              " flieName=" + fileName);
+}
+
+void Downloads::readContent(Context& ctx, GameItem& item, std::shared_ptr<pf::WebRequest> request,
+                            const std::string& fileName) {
+    if (item.productFormat == "z") {
+        // A cached archive (left from an earlier run) is unpacked like a fetched one.
+        unpackArchive(ctx, item, fileName);
+        return;
+    }
+    item.paramLines =
+        ctx.getFile(ctx.apath, ctx.webAddress, ctx.appID, item.productIdentifier, item.productLocation, "params.txt");
+    item.paramLines1 = ctx.getSecondParamLines(2, &item);
+    item.assetFileName = FileUtils::getStoredFileName(ctx.apath, "", fileName);
+    item.download = std::move(request);
+    item.state = 7;
+}
+
+void Downloads::unpackArchive(Context& ctx, GameItem& item, const std::string& fileName) {
+    item.download.reset();
+    const std::optional<fs::path> base = pf::joinChecked(item.appDataPath, item.modelDirName);
+    if (!base) throw std::runtime_error("unsafe folder " + item.modelDirName);
+    if (pf::FileIO::isDirectory(*base / "data")) {
+        pf::Log::info(" file exists " + base->string() + "/data");
+    } else {
+        const pf::ZipExtractResult unpacked = pf::ZipExtractor::extractAll(fs::path(ctx.apath) / fileName, *base);
+        if (!unpacked.ok) {
+            // Neither the archive nor a partly unpacked "data" folder may pass for complete later.
+            FileUtils::DeleteFile(ctx.apath, "", fileName);
+            FileUtils::DeleteDir(item.appDataPath, item.modelDirName + "/data");
+            throw std::runtime_error("cannot unpack " + fileName + ": " + unpacked.error);
+        }
+    }
+    debugLine("Delete path=" + item.appDataPath + " filename=" + fileName);
+    FileUtils::DeleteFile(ctx.apath, "", fileName);
+    item.state = 1;
+}
+
+void Downloads::loadGameObject(Context& ctx, GameItem& item) {
+    if (!item.download) return;
+    item.download.reset();
+    pf::Resources* resources = ctx.resources();
+    std::unique_ptr<pf::AssetBundle> opened =
+        resources != nullptr ? pf::AssetBundle::open(item.assetFileName, *resources) : nullptr;
+    if (!opened) {
+        pf::Log::warning("objHandler: cannot open the bundle " + item.assetFileName + " of " + item.productIdentifier +
+                         "; deleted, to be fetched again");
+        FileUtils::DeleteFile("", "", item.assetFileName);
+        item.state = 5;
+        return;
+    }
+    item.modelBundle = std::move(opened);
+    ctx.bundleList.push_back(item.modelBundle);
+    pf::AssetBundle& bundle = *item.modelBundle;
+
+    item.gobj = loadIfNamed<pf::Prefab>(bundle, "Prefab");
+    item.loadParams();
+    item.gobj1 = loadIfNamed<pf::Prefab>(bundle, "PrefabCrashed");
+    debugLine(item.gobj1 ? "objHandler: crashed Object loaded " : "objHandler: crashed Object NOT loaded - is NULL");
+    // Bundles hold no cube maps (no such asset type): cubeMap stays empty.
+    item.intObjBase = loadIfNamed<pf::Prefab>(bundle, "ObjectsBase");
+    item.intObjAir = loadIfNamed<pf::Prefab>(bundle, "ObjectsAir");
+    item.intObjWater = loadIfNamed<pf::Prefab>(bundle, "ObjectsWater");
+    item.skyMat = loadIfNamed<pf::Material>(bundle, "SkyMat");
+    item.state = 1;
+    debugLine("objHandler: download activated for " + item.productIdentifier + " state= " + numberText(item.state));
+}
+
+}  // namespace rcsim
