@@ -1,0 +1,88 @@
+#include "platform/ui/RectTransform.h"
+
+#include "platform/io/Log.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Canvas.h"
+
+#include <cmath>
+#include <string>
+
+namespace rcsim::platform {
+
+bool RectTransform::acceptFinite(const Vec2& value, const char* what) const {
+    if (std::isfinite(value.x) && std::isfinite(value.y)) return true;
+    Log::warning(std::string("RectTransform: non-finite ") + what + " refused on '" + node().name() + "'");
+    return false;
+}
+
+void RectTransform::setAnchorMin(const Vec2& anchor) {
+    if (acceptFinite(anchor, "anchorMin")) anchorMin_ = anchor;
+}
+
+void RectTransform::setAnchorMax(const Vec2& anchor) {
+    if (acceptFinite(anchor, "anchorMax")) anchorMax_ = anchor;
+}
+
+void RectTransform::setPivot(const Vec2& pivot) {
+    if (acceptFinite(pivot, "pivot")) pivot_ = pivot;
+}
+
+void RectTransform::setAnchoredPosition(const Vec2& position) {
+    if (acceptFinite(position, "anchoredPosition")) anchoredPosition_ = position;
+}
+
+void RectTransform::setSizeDelta(const Vec2& size) {
+    if (acceptFinite(size, "sizeDelta")) sizeDelta_ = size;
+}
+
+Vec2 RectTransform::offsetMin() const {
+    return anchoredPosition_ - Vec2::scale(sizeDelta_, pivot_);
+}
+
+void RectTransform::setOffsetMin(const Vec2& offset) {
+    if (!acceptFinite(offset, "offsetMin")) return;
+    const Vec2 change = offset - offsetMin();
+    sizeDelta_ = sizeDelta_ - change;
+    anchoredPosition_ = anchoredPosition_ + Vec2::scale(change, Vec2::one() - pivot_);
+}
+
+Vec2 RectTransform::offsetMax() const {
+    return anchoredPosition_ + Vec2::scale(sizeDelta_, Vec2::one() - pivot_);
+}
+
+void RectTransform::setOffsetMax(const Vec2& offset) {
+    if (!acceptFinite(offset, "offsetMax")) return;
+    const Vec2 change = offset - offsetMax();
+    sizeDelta_ = sizeDelta_ + change;
+    anchoredPosition_ = anchoredPosition_ + Vec2::scale(change, pivot_);
+}
+
+Rect RectTransform::rectInParent(const Rect& parentRect) const {
+    const Vec2 parentSize = parentRect.size();
+    const Vec2 lowAnchor = parentRect.min() + Vec2::scale(anchorMin_, parentSize);
+    const Vec2 highAnchor = parentRect.min() + Vec2::scale(anchorMax_, parentSize);
+    const Vec2 size = highAnchor - lowAnchor + sizeDelta_;
+    const Vec2 pivotPoint = lowAnchor + Vec2::scale(highAnchor - lowAnchor, pivot_) + anchoredPosition_;
+    const Vec2 min = pivotPoint - Vec2::scale(pivot_, size);
+    return {min.x, min.y, size.x, size.y};
+}
+
+Rect RectTransform::canvasRectOf(const Node& node) {
+    if (const Canvas* canvas = node.getComponent<Canvas>(); canvas != nullptr && canvas->isRootCanvas())
+        return canvas->rootRect();
+    const Rect parentRect = node.parent() != nullptr ? canvasRectOf(*node.parent()) : Rect();
+    const RectTransform* own = node.getComponent<RectTransform>();
+    return own != nullptr ? own->rectInParent(parentRect) : parentRect;
+}
+
+Rect RectTransform::canvasRect() const {
+    return canvasRectOf(node());
+}
+
+Rect RectTransform::screenRect() const {
+    const Canvas* canvas = Canvas::rootCanvasOf(node());
+    const Rect rect = canvasRect();
+    return canvas != nullptr ? canvas->toScreen(rect) : rect;
+}
+
+}  // namespace rcsim::platform

@@ -1,0 +1,72 @@
+#pragma once
+// Placement of a UI element inside its parent's rectangle. Canvas units are
+// screen pixels divided by the canvas's scale factor; y grows upwards from the
+// bottom-left, as everywhere in the engine.
+//
+// The anchors pick a region of the parent's rect (0..1 of its size); the
+// element's rect is that region grown by sizeDelta and moved so that its pivot
+// sits at anchoredPosition from the pivot-weighted point of the anchor region:
+//   anchor corners  a0 = parent.min + anchorMin·parent.size, a1 = parent.min + anchorMax·parent.size
+//   size            = (a1 − a0) + sizeDelta
+//   min corner      = a0 + (a1 − a0)·pivot + anchoredPosition − pivot·size
+// Equivalently the rect spans a0 + offsetMin .. a1 + offsetMax. Equal anchors
+// give a fixed size (sizeDelta); anchors (0,0)–(1,1) with zero sizeDelta fill
+// the parent. The node's own position, rotation and scale are not used by the
+// UI. A node without a RectTransform under a canvas takes its parent's rect;
+// the root canvas node's rect is the whole screen.
+
+#include "platform/math/Rect.h"
+#include "platform/math/Vec2.h"
+#include "platform/scene/Component.h"
+
+namespace rcsim::platform {
+
+class Canvas;
+class Node;
+
+class RectTransform : public Cloneable<RectTransform> {
+public:
+    // Setters refuse non-finite values (log line, value kept).
+    const Vec2& anchorMin() const { return anchorMin_; }  ///< 0..1 of the parent rect
+    void setAnchorMin(const Vec2& anchor);
+    const Vec2& anchorMax() const { return anchorMax_; }  ///< 0..1 of the parent rect
+    void setAnchorMax(const Vec2& anchor);
+    const Vec2& pivot() const { return pivot_; }  ///< 0..1 of the own rect
+    void setPivot(const Vec2& pivot);
+    const Vec2& anchoredPosition() const { return anchoredPosition_; }  ///< canvas units
+    void setAnchoredPosition(const Vec2& position);
+    const Vec2& sizeDelta() const { return sizeDelta_; }  ///< canvas units
+    void setSizeDelta(const Vec2& size);
+
+    /// Lower-left corner relative to the lower-left anchor corner (canvas units).
+    Vec2 offsetMin() const;
+    /// Keeps offsetMax.
+    void setOffsetMin(const Vec2& offset);
+    /// Upper-right corner relative to the upper-right anchor corner (canvas units).
+    Vec2 offsetMax() const;
+    /// Keeps offsetMin.
+    void setOffsetMax(const Vec2& offset);
+
+    /// This element's rect for a parent rect (both canvas units).
+    Rect rectInParent(const Rect& parentRect) const;
+    /// The rect in canvas units from the root canvas's bottom-left, computed from the parents now; the
+    /// parent rect is empty at (0, 0) when there is no canvas above.
+    Rect canvasRect() const;
+    /// canvasRect() in screen pixels from the bottom-left (rounded when the canvas is pixel-perfect).
+    Rect screenRect() const;
+
+    /// The rect a node's content is placed in (canvas units): the screen for a root canvas node, the
+    /// RectTransform's rect in its parent's, or the parent's rect for a node without one.
+    static Rect canvasRectOf(const Node& node);
+
+private:
+    bool acceptFinite(const Vec2& value, const char* what) const;
+
+    Vec2 anchorMin_{0.5f, 0.5f};
+    Vec2 anchorMax_{0.5f, 0.5f};
+    Vec2 pivot_{0.5f, 0.5f};
+    Vec2 anchoredPosition_;
+    Vec2 sizeDelta_{100.0f, 100.0f};
+};
+
+}  // namespace rcsim::platform
