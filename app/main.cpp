@@ -12,11 +12,16 @@
 #include "platform/input/SdlWindow.h"
 #include "platform/io/AppInfo.h"
 #include "platform/io/Log.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/res/PlatformComponents.h"
 #include "platform/res/Resources.h"
 #include "platform/res/Screens.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/InputUiSource.h"
+#include "platform/ui/UiComponents.h"
+#include "platform/ui/UiSystem.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -95,9 +100,13 @@ int main(int argc, char** argv) {
     }
     engine.addModule<rcsim::app::QuitOnEscape>(input);
     engine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = engine.headless()});
+    engine.addModule<pf::PhysicsWorld>();
     engine.addModule<pf::RenderWorld>();
+    engine.addModule<pf::UiSystem>(std::make_unique<pf::InputUiSource>(input));
     auto& resources = engine.addModule<pf::Resources>(info->resourcesFolder);
     pf::registerPlatformComponents(resources.components());
+    pf::registerPhysicsComponents(resources.components());
+    pf::registerUiComponents(resources.components());
     auto& screens = engine.addModule<pf::Screens>(resources);
     if (!screens.load(kStartScreen)) {
         pf::Log::error("rcsim: the start screen is missing from " + info->resourcesFolder.string());
