@@ -55,6 +55,7 @@ bool Mesh::setVertices(std::vector<Vec3> vertices) {
         return false;
     }
     vertices_ = std::move(vertices);
+    ++revision_;
     resizeIfUsed(normals_, vertices_.size(), Vec3::zero());
     resizeIfUsed(uv_, vertices_.size(), Vec2::zero());
     resizeIfUsed(colors_, vertices_.size(), Color::white());
@@ -64,23 +65,27 @@ bool Mesh::setVertices(std::vector<Vec3> vertices) {
 bool Mesh::setNormals(std::vector<Vec3> normals) {
     if (!channelSizeMatches(normals, vertexCount(), name_, "normals")) return false;
     normals_ = std::move(normals);
+    ++revision_;
     return true;
 }
 
 bool Mesh::setUv(std::vector<Vec2> uv) {
     if (!channelSizeMatches(uv, vertexCount(), name_, "UVs")) return false;
     uv_ = std::move(uv);
+    ++revision_;
     return true;
 }
 
 bool Mesh::setColors(std::vector<Color> colors) {
     if (!channelSizeMatches(colors, vertexCount(), name_, "colours")) return false;
     colors_ = std::move(colors);
+    ++revision_;
     return true;
 }
 
 void Mesh::setSubMeshCount(int count) {
     subMeshes_.resize(static_cast<std::size_t>(std::max(count, 1)));
+    ++revision_;
 }
 
 const std::vector<std::uint32_t>& Mesh::triangles(int subMesh) const {
@@ -106,6 +111,7 @@ bool Mesh::setTriangles(std::vector<std::uint32_t> indices, int subMesh) {
         return false;
     }
     subMeshes_[subMesh] = std::move(indices);
+    ++revision_;
     recalculateBounds();
     return true;
 }
@@ -148,6 +154,7 @@ void Mesh::recalculateNormals() {
         if (n == Vec3::zero()) n = Vec3::up();
     }
     normals_ = std::move(sums);
+    ++revision_;
 }
 
 void Mesh::combine(const std::vector<CombineInstance>& parts, bool mergeSubMeshes) {
@@ -167,6 +174,7 @@ void Mesh::combine(const std::vector<CombineInstance>& parts, bool mergeSubMeshe
     for (const CombineInstance* part : kept) result.appendPart(*part, channels, mergeSubMeshes);
     if (result.subMeshes_.empty()) result.subMeshes_.resize(1);
     result.recalculateBounds();
+    result.revision_ = revision_ + 1;
     *this = std::move(result);
 }
 
@@ -223,6 +231,7 @@ void Mesh::clear() {
     colors_.clear();
     subMeshes_.assign(1, {});
     bounds_ = Bounds();
+    ++revision_;
 }
 
 }  // namespace rcsim::platform

@@ -69,6 +69,10 @@ public:
     /// Removes all vertices and triangles, leaving one empty sub-mesh; the name stays.
     void clear();
 
+    /// Grows with every change of the vertex channels or triangles (not of the name or bounds), so a GPU copy
+    /// knows when to refresh.
+    std::uint64_t revision() const { return revision_; }
+
 private:
     /// Which vertex channels a combined mesh carries.
     struct Channels {
@@ -88,6 +92,7 @@ private:
     std::vector<Color> colors_;
     std::vector<std::vector<std::uint32_t>> subMeshes_{1};
     Bounds bounds_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace rcsim::platform

@@ -33,6 +33,8 @@ public:
     const std::vector<Rgba8>& pixels() const { return pixels_; }
     /// Stores read-back pixels; false with a log line when the count is not width × height.
     bool setPixels(std::span<const Rgba8> pixels);
+    /// The pixel storage itself (width × height, row 0 first), for a backend to read back into directly.
+    std::span<Rgba8> pixelStorage() { return pixels_; }
 
 private:
     int width_ = 0;

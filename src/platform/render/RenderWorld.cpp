@@ -3,6 +3,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 
 #include <algorithm>
 
@@ -46,6 +47,12 @@ void RenderWorld::addLight(Light& light) {
 }
 void RenderWorld::removeLight(Light& light) {
     removeHandle(lights_, light);
+}
+void RenderWorld::addParticleSystem(ParticleSystem& system) {
+    particleSystems_.emplace_back(system);
+}
+void RenderWorld::removeParticleSystem(ParticleSystem& system) {
+    removeHandle(particleSystems_, system);
 }
 
 }  // namespace rcsim::platform

@@ -1,6 +1,6 @@
 #pragma once
 // The render module of an engine: the shader registry, the render settings
-// and the cameras, mesh renderers and lights that exist, which the backend
+// and the cameras, mesh renderers, particle systems and lights that exist, which the backend
 // draws from. Add it before creating render components: they register in
 // awake() and leave in onDestroy(). Listed components may be disabled; the
 // backend checks isActiveAndEnabled().
@@ -19,6 +19,7 @@ namespace rcsim::platform {
 class Camera;
 class Light;
 class MeshRenderer;
+class ParticleSystem;
 
 class RenderWorld : public EngineModule {
 public:
@@ -34,6 +35,7 @@ public:
     std::span<const Handle<Camera>> camerasByDepth();
     std::span<const Handle<MeshRenderer>> renderers() const { return renderers_; }
     std::span<const Handle<Light>> lights() const { return lights_; }
+    std::span<const Handle<ParticleSystem>> particleSystems() const { return particleSystems_; }
 
     void addCamera(Camera& camera);
     void removeCamera(Camera& camera);
@@ -41,6 +43,8 @@ public:
     void removeRenderer(MeshRenderer& renderer);
     void addLight(Light& light);
     void removeLight(Light& light);
+    void addParticleSystem(ParticleSystem& system);
+    void removeParticleSystem(ParticleSystem& system);
 
 private:
     ShaderRegistry shaders_;
@@ -48,6 +52,7 @@ private:
     std::vector<Handle<Camera>> cameras_;
     std::vector<Handle<MeshRenderer>> renderers_;
     std::vector<Handle<Light>> lights_;
+    std::vector<Handle<ParticleSystem>> particleSystems_;
 };
 
 }  // namespace rcsim::platform

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -220,4 +221,35 @@ TEST(Mesh, ChannelsMustMatchTheVertices) {
     ASSERT_TRUE(mesh.setVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}));
     EXPECT_EQ(mesh.uv().size(), 4u);
     EXPECT_TRUE(mesh.normals().empty());
+}
+
+TEST(Mesh, RevisionGrowsWithEveryDataChangeOnly) {
+    auto mesh = slantedTriangle();
+    struct Row {
+        const char* change;
+        void (*apply)(pf::Mesh&);
+        bool grows;
+    };
+    const std::vector<Row> rows = {
+        {"positions", [](pf::Mesh& m) { m.setVertices({{0, 0, 0}, {0, 2, 0}, {2, 0, 0}}); }, true},
+        {"normals", [](pf::Mesh& m) { m.setNormals({}); }, true},
+        {"uv", [](pf::Mesh& m) { m.setUv({{1, 1}, {0, 1}, {1, 0}}); }, true},
+        {"colours", [](pf::Mesh& m) { m.setColors({pf::Color::red(), pf::Color::red(), pf::Color::red()}); }, true},
+        {"triangles", [](pf::Mesh& m) { m.setTriangles({2, 1, 0}, 0); }, true},
+        {"sub-mesh count", [](pf::Mesh& m) { m.setSubMeshCount(2); }, true},
+        {"recalculated normals", [](pf::Mesh& m) { m.recalculateNormals(); }, true},
+        {"combine", [](pf::Mesh& m) { m.combine({{slantedTriangle(), pf::Mat4::identity(), -1}}); }, true},
+        {"clear", [](pf::Mesh& m) { m.clear(); }, true},
+        // Neither the name nor the bounds reach the GPU copy.
+        {"name", [](pf::Mesh& m) { m.setName("renamed"); }, false},
+        {"bounds", [](pf::Mesh& m) { m.recalculateBounds(); }, false},
+        // A refused change leaves the data, so the revision stays too.
+        {"refused uv", [](pf::Mesh& m) { m.setUv({{0, 0}}); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        const std::uint64_t before = mesh->revision();
+        row.apply(*mesh);
+        EXPECT_EQ(mesh->revision() > before, row.grows);
+    }
 }

@@ -1,0 +1,89 @@
+#include "platform/render/gl/GlRenderer.h"
+
+#include "platform/io/Log.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/render/gl/GlCapabilities.h"
+#include "platform/render/gl/GlSceneRenderer.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/UiDrawList.h"
+
+#include <cmath>
+#include <string>
+
+namespace rcsim::platform {
+
+namespace {
+
+/// Scene time handed to animated materials wraps after this long, s (float precision stays fine).
+constexpr double kShaderTimePeriod = 3600.0;
+
+}  // namespace
+
+GlRenderer::GlRenderer(Engine& engine, GlSurface& surface, GlRendererOptions options)
+    : EngineModule(engine), surface_(surface), options_(options) {}
+
+GlRenderer::~GlRenderer() {
+    if (scene_ && surface_.hasContext() && surface_.makeCurrent()) scene_->releaseAll();
+}
+
+bool GlRenderer::usesCompressedTextures() const {
+    return scene_ != nullptr && scene_->usesS3tc();
+}
+
+GlCacheCounts GlRenderer::cacheCounts() const {
+    return scene_ != nullptr ? scene_->cacheCounts() : GlCacheCounts{};
+}
+
+bool GlRenderer::prepare() {
+    if (failed_) return false;
+    if (!surface_.hasContext()) {
+        if (!reportedNoContext_) Log::warning("GlRenderer: no GL context, nothing is drawn");
+        reportedNoContext_ = true;
+        return false;
+    }
+    if (!surface_.makeCurrent()) return false;
+    if (scene_) return true;
+
+    const GlCapabilities caps = GlCapabilities::query();
+    if (caps.version < GlCapabilities::kRequiredVersion) {
+        Log::error("GlRenderer: OpenGL " + std::to_string(caps.version / 10) + "." + std::to_string(caps.version % 10) +
+                   " is below the 3.3 this renderer needs");
+        failed_ = true;
+        return false;
+    }
+    scene_ = GlSceneRenderer::create(options_.compressedTextures && caps.s3tc);
+    if (!scene_) {
+        Log::error("GlRenderer: the shader programs did not build, nothing is drawn");
+        failed_ = true;
+        return false;
+    }
+    Log::info("GlRenderer: OpenGL " + std::to_string(caps.version / 10) + "." + std::to_string(caps.version % 10) +
+              (scene_->usesS3tc() ? ", DXT uploaded compressed" : ", DXT decoded on the CPU"));
+    return true;
+}
+
+void GlRenderer::render() {
+    framePending_ = false;
+    if (!prepare()) return;
+    auto* world = engine().module<RenderWorld>();
+    if (world == nullptr) {
+        if (!reportedNoWorld_) Log::warning("GlRenderer: the engine has no RenderWorld, nothing is drawn");
+        reportedNoWorld_ = true;
+        return;
+    }
+    const auto time = static_cast<float>(std::fmod(engine().time().time(), kShaderTimePeriod));
+    scene_->renderCameras(*world, time, surface_.drawableWidth(), surface_.drawableHeight());
+    framePending_ = true;
+}
+
+void GlRenderer::endOfFrame() {
+    if (!framePending_) return;
+    framePending_ = false;
+    if (!surface_.makeCurrent()) return;
+    if (const auto* ui = engine().module<UiDrawListSource>())
+        scene_->renderUi(ui->uiDrawList(), surface_.drawableWidth(), surface_.drawableHeight());
+    surface_.swapBuffers();
+    scene_->collectGarbage();
+}
+
+}  // namespace rcsim::platform
