@@ -2,7 +2,9 @@
 // resources folders, builds the engine with its modules and runs frames until
 // asked to stop (quit, --frames, --seconds).
 
+#include "AxisSpinner.h"
 #include "CommandLine.h"
+#include "QuitButton.h"
 #include "QuitOnEscape.h"
 
 #include "platform/audio/Audio.h"
@@ -15,9 +17,11 @@
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/res/PlatformComponents.h"
 #include "platform/res/Resources.h"
 #include "platform/res/Screens.h"
+#include "platform/res/ComponentRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/InputUiSource.h"
 #include "platform/ui/UiComponents.h"
@@ -39,6 +43,12 @@ bool shouldStop(const pf::Engine& engine, const rcsim::app::LaunchOptions& optio
     if (engine.quitRequested()) return true;
     if (options.frames && framesRun >= *options.frames) return true;
     return options.seconds && engine.time().unscaledTime() >= *options.seconds;
+}
+
+void registerAppComponents(pf::ComponentRegistry& registry) {
+    registry.add<rcsim::app::QuitButton>("QuitButton");
+    registry.add<rcsim::app::AxisSpinner>("AxisSpinner")
+        .field("degreesPerSecond", &rcsim::app::AxisSpinner::degreesPerSecond);
 }
 
 void run(pf::Engine& engine, const rcsim::app::LaunchOptions& options) {
@@ -81,11 +91,13 @@ int main(int argc, char** argv) {
 
     pf::Engine engine;
     engine.setHeadless(options.headless);
+    pf::SdlWindow* window = nullptr;
     if (!options.headless) {
-        auto& window = engine.addModule<pf::SdlWindow>(pf::WindowSettings{"rcsim", 1280, 720});
-        if (!window.hasContext()) {
+        window = &engine.addModule<pf::SdlWindow>(pf::WindowSettings{"rcsim", 1280, 720});
+        if (!window->hasContext()) {
             pf::Log::info("rcsim: no window could be opened; running headless");
             engine.setHeadless(true);
+            window = nullptr;
         }
     }
     auto& input = engine.addModule<pf::Input>();
@@ -102,11 +114,13 @@ int main(int argc, char** argv) {
     engine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = engine.headless()});
     engine.addModule<pf::PhysicsWorld>();
     engine.addModule<pf::RenderWorld>();
+    if (window) engine.addModule<pf::GlRenderer>(*window);
     engine.addModule<pf::UiSystem>(std::make_unique<pf::InputUiSource>(input));
     auto& resources = engine.addModule<pf::Resources>(info->resourcesFolder);
     pf::registerPlatformComponents(resources.components());
     pf::registerPhysicsComponents(resources.components());
     pf::registerUiComponents(resources.components());
+    registerAppComponents(resources.components());
     auto& screens = engine.addModule<pf::Screens>(resources);
     if (!screens.load(kStartScreen)) {
         pf::Log::error("rcsim: the start screen is missing from " + info->resourcesFolder.string());

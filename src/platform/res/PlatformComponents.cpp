@@ -7,6 +7,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/res/ComponentRegistry.h"
 
 namespace rcsim::platform {
@@ -65,6 +66,46 @@ void registerAudioComponents(ComponentRegistry& registry) {
     registry.add<AudioListener>("AudioListener").unique();
 }
 
+ParticleRange rangeOf(const Vec2& minMax) { return ParticleRange(minMax.x, minMax.y); }
+
+void registerParticleSystem(ComponentRegistry& registry) {
+    using P = ParticleSystem;
+    registry.add<P>("ParticleSystem")
+        .field("duration", [](P& p, float v) { p.main.duration = v; })
+        .field("looping", [](P& p, bool v) { p.main.looping = v; })
+        .field("playOnAwake", [](P& p, bool v) { p.main.playOnAwake = v; })
+        .field("startLifetime", [](P& p, const Vec2& v) { p.main.startLifetime = rangeOf(v); })
+        .field("startSpeed", [](P& p, const Vec2& v) { p.main.startSpeed = rangeOf(v); })
+        .field("startSize", [](P& p, const Vec2& v) { p.main.startSize = rangeOf(v); })
+        .field("startColor", [](P& p, const Color& v) { p.main.startColor = v; })
+        .field("maxParticles", [](P& p, int v) { p.main.maxParticles = v; })
+        .enumField("simulationSpace", [](P& p, ParticleSimulationSpace v) { p.main.simulationSpace = v; },
+                   {{"Local", ParticleSimulationSpace::Local}, {"World", ParticleSimulationSpace::World}})
+        .field("rateOverTime", [](P& p, float v) { p.emission.rateOverTime = v; })
+        .field("coneAngle", [](P& p, float v) { p.shape.angle = v; })
+        .field("coneRadius", [](P& p, float v) { p.shape.radius = v; })
+        .field("forceOverLifetime", [](P& p, const Vec3& v) {
+            p.forceOverLifetime.enabled = true;
+            p.forceOverLifetime.force = v;
+        })
+        .field("sizeOverLifetime", [](P& p, const Vec4& keys) {
+            p.sizeOverLifetime.enabled = true;
+            p.sizeOverLifetime.size = ParticleCurve{keys.x, keys.y, keys.z, keys.w};
+        })
+        .field("colorOverLifetime", [](P& p, const Vec4& startEndAlpha) {
+            p.colorOverLifetime.enabled = true;
+            p.colorOverLifetime.color.setKeys({{Color::white(), 0.0f}, {Color::white(), 1.0f}},
+                                              {{startEndAlpha.x, 0.0f}, {startEndAlpha.y, 1.0f}});
+        })
+        .field("rotationOverLifetime", [](P& p, const Vec2& v) {
+            p.rotationOverLifetime.enabled = true;
+            p.rotationOverLifetime.angularVelocity = rangeOf(v);
+        })
+        .field("material", [](P& p, std::shared_ptr<Material> v) { p.rendering.material = std::move(v); })
+        .field("minParticleSize", [](P& p, float v) { p.rendering.minParticleSize = v; })
+        .field("maxParticleSize", [](P& p, float v) { p.rendering.maxParticleSize = v; });
+}
+
 }  // namespace
 
 void registerPlatformComponents(ComponentRegistry& registry) {
@@ -72,6 +113,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registerLight(registry);
     registerMeshComponents(registry);
     registerAudioComponents(registry);
+    registerParticleSystem(registry);
 }
 
 }  // namespace rcsim::platform

@@ -10,6 +10,11 @@
 //   AudioSource   clip (a .wav resource), loop, mute, volume, pitch, spatialBlend, dopplerLevel, priority,
 //                 minDistance, maxDistance
 //   AudioListener one per node
+//   ParticleSystem duration, looping, playOnAwake, startLifetime / startSpeed / startSize ([min, max]),
+//                 startColor, maxParticles, simulationSpace ("Local", "World"), rateOverTime, coneAngle,
+//                 coneRadius, material, minParticleSize, maxParticleSize; setting one of
+//                 forceOverLifetime [x, y, z], sizeOverLifetime [t0, v0, t1, v1], colorOverLifetime
+//                 [alpha at birth, alpha at death] or rotationOverLifetime [min, max] rad/s turns it on
 // Later platform modules that depend on this one register their types with their own function.
 
 namespace rcsim::platform {

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/res/PhysicsMaterialData.h"
 #include "platform/res/Prefab.h"
 #include "platform/res/TextAsset.h"
@@ -284,6 +285,35 @@ TEST_F(ResourcesFixture, WavFilesLoadAsClipsAndFeedAudioSourcesInPrefabs) {
     EXPECT_EQ(source->clip(), clip);
     EXPECT_TRUE(source->loop());
     EXPECT_FLOAT_EQ(source->pitch(), 1.5f);
+}
+
+}  // namespace
+}  // namespace rcsim::test
+
+namespace rcsim::test {
+namespace {
+
+TEST_F(ResourcesFixture, ParticleSystemFieldsComeFromPrefabs) {
+    write("smoke.prefab", R"({"name": "Smoke", "components": [{"type": "ParticleSystem", "fields": {
+        "looping": false, "startLifetime": [1, 2], "rateOverTime": 40, "maxParticles": 50,
+        "simulationSpace": "World", "coneAngle": 10, "forceOverLifetime": [0, 2, 0],
+        "sizeOverLifetime": [0, 1, 1, 3]}}]})");
+    const auto prefab = resources->load<pf::Prefab>("smoke");
+    ASSERT_NE(prefab, nullptr);
+    const auto* smoke = prefab->instantiate(engine).getComponent<pf::ParticleSystem>();
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_FALSE(smoke->main.looping);
+    EXPECT_FLOAT_EQ(smoke->main.startLifetime.min, 1.0f);
+    EXPECT_FLOAT_EQ(smoke->main.startLifetime.max, 2.0f);
+    EXPECT_FLOAT_EQ(smoke->emission.rateOverTime, 40.0f);
+    EXPECT_EQ(smoke->main.maxParticles, 50);
+    EXPECT_EQ(smoke->main.simulationSpace, pf::ParticleSimulationSpace::World);
+    EXPECT_FLOAT_EQ(smoke->shape.angle, 10.0f);
+    EXPECT_TRUE(smoke->forceOverLifetime.enabled);
+    EXPECT_FLOAT_EQ(smoke->forceOverLifetime.force.y, 2.0f);
+    EXPECT_TRUE(smoke->sizeOverLifetime.enabled);
+    EXPECT_FLOAT_EQ(smoke->sizeOverLifetime.size.evaluate(1.0f), 3.0f);
+    EXPECT_FALSE(smoke->colorOverLifetime.enabled);
 }
 
 }  // namespace
