@@ -2,9 +2,8 @@
 // resources folders, builds the engine with its modules and runs frames until
 // asked to stop (quit, --frames, --seconds).
 
-#include "AxisSpinner.h"
+#include "AppComponents.h"
 #include "CommandLine.h"
-#include "QuitButton.h"
 #include "QuitOnEscape.h"
 
 #include "platform/audio/Audio.h"
@@ -14,17 +13,13 @@
 #include "platform/input/SdlWindow.h"
 #include "platform/io/AppInfo.h"
 #include "platform/io/Log.h"
-#include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/gl/GlRenderer.h"
-#include "platform/res/PlatformComponents.h"
 #include "platform/res/Resources.h"
 #include "platform/res/Screens.h"
-#include "platform/res/ComponentRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/InputUiSource.h"
-#include "platform/ui/UiComponents.h"
 #include "platform/ui/UiSystem.h"
 
 #include <chrono>
@@ -43,12 +38,6 @@ bool shouldStop(const pf::Engine& engine, const rcsim::app::LaunchOptions& optio
     if (engine.quitRequested()) return true;
     if (options.frames && framesRun >= *options.frames) return true;
     return options.seconds && engine.time().unscaledTime() >= *options.seconds;
-}
-
-void registerAppComponents(pf::ComponentRegistry& registry) {
-    registry.add<rcsim::app::QuitButton>("QuitButton");
-    registry.add<rcsim::app::AxisSpinner>("AxisSpinner")
-        .field("degreesPerSecond", &rcsim::app::AxisSpinner::degreesPerSecond);
 }
 
 void run(pf::Engine& engine, const rcsim::app::LaunchOptions& options) {
@@ -117,10 +106,7 @@ int main(int argc, char** argv) {
     if (window) engine.addModule<pf::GlRenderer>(*window);
     engine.addModule<pf::UiSystem>(std::make_unique<pf::InputUiSource>(input));
     auto& resources = engine.addModule<pf::Resources>(info->resourcesFolder);
-    pf::registerPlatformComponents(resources.components());
-    pf::registerPhysicsComponents(resources.components());
-    pf::registerUiComponents(resources.components());
-    registerAppComponents(resources.components());
+    rcsim::app::registerAllComponents(resources.components());
     auto& screens = engine.addModule<pf::Screens>(resources);
     if (!screens.load(kStartScreen)) {
         pf::Log::error("rcsim: the start screen is missing from " + info->resourcesFolder.string());

@@ -1,6 +1,6 @@
 #include "core/ContentServer.h"
 
-#include "core/ResetListener.h"
+#include "support/ResetServer.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/PathJoin.h"
 
@@ -18,7 +18,7 @@ namespace rcsim::test {
 
 ContentServer::ContentServer(std::filesystem::path root)
     : root_(std::move(root)),
-      resetListener_(std::make_unique<ResetListener>()),
+      resetListener_(std::make_unique<ResetServer>()),
       server_(std::make_unique<httplib::Server>()) {
     server_->Get(".*",
                  [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); });

@@ -31,7 +31,7 @@ struct Response;
 
 namespace rcsim::test {
 
-class ResetListener;
+class ResetServer;
 
 class ContentServer {
 public:
@@ -73,7 +73,7 @@ private:
     void waitFor(std::chrono::milliseconds delay);
 
     std::filesystem::path root_;
-    std::unique_ptr<ResetListener> resetListener_;
+    std::unique_ptr<ResetServer> resetListener_;
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
     std::thread thread_;

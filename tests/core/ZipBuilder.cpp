@@ -4,9 +4,6 @@
 #include "platform/render/ImageCodec.h"
 #include "support/TempDir.h"
 
-#include <zip.h>
-
-#include <sys/stat.h>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -14,47 +11,23 @@ namespace fs = std::filesystem;
 namespace rcsim::test {
 
 ZipBuilder& ZipBuilder::file(std::string name, std::string content) {
-    entries_.push_back({Kind::File, std::move(name), std::move(content)});
+    items_.push_back({std::move(name), std::move(content), ZipItem::Kind::File});
     return *this;
 }
 
 ZipBuilder& ZipBuilder::folder(std::string name) {
-    entries_.push_back({Kind::Folder, std::move(name), {}});
+    items_.push_back({std::move(name), {}, ZipItem::Kind::Folder});
     return *this;
 }
 
 ZipBuilder& ZipBuilder::symlink(std::string name, std::string target) {
-    entries_.push_back({Kind::Symlink, std::move(name), std::move(target)});
+    items_.push_back({std::move(name), std::move(target), ZipItem::Kind::Symlink});
     return *this;
 }
 
 void ZipBuilder::write(const fs::path& zipFile) const {
     fs::create_directories(zipFile.parent_path());
-    int error = 0;
-    zip_t* archive = zip_open(zipFile.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) throw std::runtime_error("zip_open failed for " + zipFile.string());
-    for (const Entry& entry : entries_) {
-        zip_int64_t index = -1;
-        if (entry.kind == Kind::Folder) {
-            index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
-        } else {
-            zip_source_t* source = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
-            index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-            if (index < 0) zip_source_free(source);
-        }
-        if (index < 0) {
-            zip_discard(archive);
-            throw std::runtime_error("cannot add zip entry " + entry.name);
-        }
-        if (entry.kind == Kind::Symlink) {
-            const auto mode = static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16;
-            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, mode);
-        }
-    }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        throw std::runtime_error("zip_close failed for " + zipFile.string());
-    }
+    writeZip(zipFile, items_);
 }
 
 std::string ZipBuilder::bytes() const {

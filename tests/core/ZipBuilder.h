@@ -1,6 +1,8 @@
 #pragma once
-// Builds zip archives for the tests with libzip, including the entries a
-// hostile archive carries ("../" names, absolute names, symlink entries).
+// Builds zip archives for the content tests entry by entry (over
+// support/ZipWriter.h), plus the bundle and picture bytes the server items hold.
+
+#include "support/ZipWriter.h"
 
 #include <filesystem>
 #include <string>
@@ -22,13 +24,7 @@ public:
     std::string bytes() const;
 
 private:
-    enum class Kind { File, Folder, Symlink };
-    struct Entry {
-        Kind kind;
-        std::string name;
-        std::string content;
-    };
-    std::vector<Entry> entries_;
+    std::vector<ZipItem> items_;
 };
 
 /// An asset bundle holding a prefab "Prefab" whose root node is named rootName.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ZipBuilder.h"
+#include "support/ZipWriter.h"
 #include "platform/io/Log.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "platform/net/Http.h"
 
 #include "platform/io/Log.h"
-#include "platform/net/ResetServer.h"
+#include "support/ResetServer.h"
 #include "platform/net/TestServer.h"
 #include "support/TempDir.h"
 

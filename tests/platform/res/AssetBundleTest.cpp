@@ -1,6 +1,6 @@
 #include "ResourcesFixture.h"
 
-#include "platform/io/ZipBuilder.h"
+#include "support/ZipWriter.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"

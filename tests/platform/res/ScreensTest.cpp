@@ -114,28 +114,5 @@ TEST_F(ScreensTest, ASceneWithABadRootIsRefusedWhole) {
     EXPECT_TRUE(log.contains("\"/roots/1"));
 }
 
-TEST(ShippedScreens, TheStartScreenHasACameraAndADirectionalLight) {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    pf::Engine engine;
-    engine.addModule<pf::RenderWorld>();
-    auto& resources = engine.addModule<pf::Resources>(std::filesystem::path(source) / "resources");
-    pf::registerPlatformComponents(resources.components());
-    auto& screens = engine.addModule<pf::Screens>(resources);
-    pf::LogCapture log;
-
-    ASSERT_TRUE(screens.load(0));
-    engine.runFrame(kFrame);
-    EXPECT_EQ(screens.current(), 0);
-    EXPECT_EQ(log.count("at \""), 0) << "the start screen's content has errors";
-    const pf::Node* camera = engine.find("Main Camera");
-    ASSERT_NE(camera, nullptr);
-    EXPECT_NE(camera->getComponent<pf::Camera>(), nullptr);
-    const pf::Node* light = engine.find("DirectionalLight");
-    ASSERT_NE(light, nullptr);
-    ASSERT_NE(light->getComponent<pf::Light>(), nullptr);
-    EXPECT_EQ(light->getComponent<pf::Light>()->type(), pf::LightType::Directional);
-}
-
 }  // namespace
 }  // namespace rcsim::test

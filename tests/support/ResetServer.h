@@ -12,8 +12,8 @@ namespace rcsim::test {
 
 class ResetServer {
 public:
-    /// Sends responseStart after reading the request headers, then resets.
-    explicit ResetServer(std::string responseStart);
+    /// Sends responseStart (none by default) after reading the request headers, then resets.
+    explicit ResetServer(std::string responseStart = {});
     ~ResetServer();
     ResetServer(const ResetServer&) = delete;
     ResetServer& operator=(const ResetServer&) = delete;

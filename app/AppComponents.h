@@ -1,0 +1,13 @@
+#pragma once
+// Registers every component type the app's content may carry: the engine
+// layer's (platform, physics, UI) and the app's own.
+
+namespace rcsim::platform {
+class ComponentRegistry;
+}
+
+namespace rcsim::app {
+
+void registerAllComponents(rcsim::platform::ComponentRegistry& registry);
+
+}  // namespace rcsim::app
