@@ -27,12 +27,19 @@ function(rcsim_platform_module name)
 endfunction()
 
 # One test executable per source folder, labelled by that folder.
+# OPENS_GL_WINDOWS: the tests open off-screen GL windows, whose Mesa drivers
+# keep allocations LeakSanitizer reports (from unloaded modules, so they cannot
+# be suppressed by name); leak checks are off for that executable only.
 function(rcsim_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OPENS_GL_WINDOWS" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} rcsim_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   rcsim_warnings(${name})
+  set(leak_option "")
+  if(ARG_OPENS_GL_WINDOWS)
+    set(leak_option ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1")
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "RCSIM_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "RCSIM_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${leak_option}
     DISCOVERY_TIMEOUT 60)
 endfunction()
