@@ -24,7 +24,7 @@ using jsonvalue::Json;
 constexpr std::string_view kManifest = "manifest.json";
 constexpr std::uint64_t kMaxManifestBytes = std::uint64_t{1} << 20;
 
-constexpr std::array<std::pair<std::string_view, AssetType>, 7> kTypeNames{{
+constexpr std::array<std::pair<std::string_view, AssetType>, 8> kTypeNames{{
     {"text", AssetType::Text},
     {"texture", AssetType::Texture},
     {"material", AssetType::Material},
@@ -32,6 +32,7 @@ constexpr std::array<std::pair<std::string_view, AssetType>, 7> kTypeNames{{
     {"prefab", AssetType::Prefab},
     {"mesh", AssetType::Mesh},
     {"audio", AssetType::Audio},
+    {"cubemap", AssetType::Cubemap},
 }};
 
 std::optional<AssetType> typeNamed(std::string_view name) {

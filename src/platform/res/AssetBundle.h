@@ -3,10 +3,11 @@
 //   {"name": "Field42",
 //    "assets": [{"name": "Prefab", "type": "prefab", "file": "Prefab.prefab"},
 //               {"name": "SkyMat", "type": "material", "file": "sky.mat"}]}
-// Types: "text", "texture", "material", "physicsMaterial", "prefab", "mesh", "audio"; a file's extension must be
-// one of its type's (see AssetType.h). Asset names are unique and non-empty; every file name passes the
-// checked join and exists in the archive. References inside the bundle's assets (a material's textures, a
-// prefab's meshes and materials) are paths without extension from the bundle's root and resolve inside it.
+// Types: "text", "texture", "material", "physicsMaterial", "prefab", "mesh", "audio", "cubemap"; a file's
+// extension must be one of its type's (see AssetType.h). Asset names are unique and non-empty; every file name
+// passes the checked join and exists in the archive. References inside the bundle's assets (a material's
+// textures, a prefab's meshes and materials, a cube map's faces) are paths without extension from the bundle's
+// root and resolve inside it.
 // Loads are cached as in Resources.
 //
 // Unloading closes the archive: later loads fail with a log line. Objects already loaded stay valid for

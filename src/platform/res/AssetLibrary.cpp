@@ -2,10 +2,12 @@
 
 #include "platform/io/Log.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/render/Cubemap.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/res/CubemapReader.h"
 #include "platform/res/JsonValues.h"
 #include "platform/res/MaterialReader.h"
 #include "platform/res/ObjMeshReader.h"
@@ -121,6 +123,10 @@ std::shared_ptr<void> AssetLibrary::decode(AssetType type, const std::string& fi
         case AssetType::Audio: {
             auto clip = AudioClip::fromBytes(stemOf(file), bytes);
             return clip->isFailed() ? nullptr : clip;
+        }
+        case AssetType::Cubemap: {
+            const std::optional<jsonvalue::Json> document = jsonvalue::parse(bytes, source);
+            return document ? CubemapReader::read(*document, source, stemOf(file), *this) : nullptr;
         }
     }
     return nullptr;

@@ -3,9 +3,9 @@
 // the same file shares one object. The cache is strong: an asset stays loaded
 // until unloadUnused() finds that only the cache still holds it (or clear()).
 // References inside assets (a material's textures, a prefab's meshes,
-// materials and resource fields) are paths without extension from the
-// source's root, loaded through this same library; an asset that refers back
-// to itself, directly or through others, is refused.
+// materials and resource fields, a cube map's faces) are paths without
+// extension from the source's root, loaded through this same library; an
+// asset that refers back to itself, directly or through others, is refused.
 //
 // Materials take their shader from the engine's RenderWorld; prefabs resolve
 // component types through the registry given here. Main thread only.

@@ -13,6 +13,7 @@ constexpr std::array<std::string_view, 1> kPhysicsMaterial{".physmat"};
 constexpr std::array<std::string_view, 1> kPrefab{".prefab"};
 constexpr std::array<std::string_view, 1> kMesh{".obj"};
 constexpr std::array<std::string_view, 1> kAudio{".wav"};
+constexpr std::array<std::string_view, 1> kCubemap{".cubemap"};
 }  // namespace
 
 std::string_view assetTypeName(AssetType type) {
@@ -31,6 +32,8 @@ std::string_view assetTypeName(AssetType type) {
             return "Mesh";
         case AssetType::Audio:
             return "AudioClip";
+        case AssetType::Cubemap:
+            return "Cubemap";
     }
     return "unknown asset type";
 }
@@ -51,6 +54,8 @@ std::span<const std::string_view> assetExtensions(AssetType type) {
             return kMesh;
         case AssetType::Audio:
             return kAudio;
+        case AssetType::Cubemap:
+            return kCubemap;
     }
     return {};
 }

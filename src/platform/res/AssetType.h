@@ -9,6 +9,7 @@
 //   Prefab               .prefab   (JSON, see PrefabReader.h)
 //   Mesh                 .obj      (see ObjMeshReader.h)
 //   AudioClip            .wav      (see audio/WavReader.h)
+//   Cubemap              .cubemap  (JSON, see CubemapReader.h)
 
 #include <span>
 #include <string_view>
@@ -22,8 +23,9 @@ struct PhysicsMaterialData;
 class Prefab;
 class Mesh;
 class AudioClip;
+class Cubemap;
 
-enum class AssetType { Text, Texture, Material, PhysicsMaterial, Prefab, Mesh, Audio };
+enum class AssetType { Text, Texture, Material, PhysicsMaterial, Prefab, Mesh, Audio, Cubemap };
 
 template <class T>
 struct AssetTraits;
@@ -54,6 +56,10 @@ struct AssetTraits<Mesh> {
 template <>
 struct AssetTraits<AudioClip> {
     static constexpr AssetType kType = AssetType::Audio;
+};
+template <>
+struct AssetTraits<Cubemap> {
+    static constexpr AssetType kType = AssetType::Cubemap;
 };
 
 /// A C++ type the loaders can produce.
