@@ -1,6 +1,7 @@
 #include "platform/res/MaterialReader.h"
 
 #include "platform/io/Log.h"
+#include "platform/render/Cubemap.h"
 #include "platform/render/Material.h"
 #include "platform/render/ShaderRegistry.h"
 #include "platform/res/AssetLibrary.h"
@@ -80,6 +81,10 @@ private:
             forEachMember(value, key, [&](const std::string& name, const Json& item, const std::string& at) {
                 readTexture(material, name, item, at);
             });
+        } else if (key == "cubemaps") {
+            forEachMember(value, key, [&](const std::string& name, const Json& item, const std::string& at) {
+                if (auto path = check(jsonvalue::readString, item, at)) setCubemap(material, name, *path, at);
+            });
         } else if (key == "keywords") {
             if (auto keywords = check(jsonvalue::readStringList, value, "/keywords"))
                 for (const std::string& keyword : *keywords) material.enableKeyword(keyword);
@@ -122,6 +127,13 @@ private:
             material.setTexture(name, std::move(texture));
         else
             warn(at, "cannot load texture \"" + path + "\"");
+    }
+
+    void setCubemap(Material& material, const std::string& name, const std::string& path, const std::string& at) {
+        if (auto cubemap = assets_.load<Cubemap>(path))
+            material.setCubemap(name, std::move(cubemap));
+        else
+            warn(at, "cannot load cube map \"" + path + "\"");
     }
 
     std::string_view source_;

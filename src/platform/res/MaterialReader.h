@@ -8,6 +8,7 @@
 //     "ints":     {"_Mode": 1},
 //     "textures": {"_MainTex": "textures/grid",
 //                  "_DetailTex": {"texture": "textures/noise", "offset": [u, v], "scale": [u, v]}},
+//     "cubemaps": {"_Cube": "Sky/reflection"}, cube maps (.cubemap) by resource path
 //     "keywords": ["_EMISSION"],
 //     "renderQueue": 3000,                    -1 = the shader's queue
 //     "tags": {"RenderType": "Transparent"}

@@ -1,6 +1,7 @@
 #include "ResourcesFixture.h"
 
 #include "platform/render/Cubemap.h"
+#include "platform/render/Material.h"
 #include "platform/render/Texture2D.h"
 #include "platform/res/AssetBundle.h"
 #include "support/ZipWriter.h"
@@ -61,6 +62,21 @@ TEST_F(CubemapReaderTest, SixSquareFacesOfOneSizeMakeACubemapNamedAfterItsFile) 
         EXPECT_EQ(cubemap->getPixels32(static_cast<pf::CubemapFace>(i)), texture->getPixels32());
     }
     EXPECT_EQ(resources->load<pf::Cubemap>("Sky/sky"), cubemap);  // cached like every asset
+}
+
+TEST_F(CubemapReaderTest, MaterialsNameCubemapsByPath) {
+    write("Sky/sky.cubemap", cubemapJson());
+    write("chrome.mat", R"({"shader": "Legacy Shaders/Reflective/Specular", "cubemaps": {"_Cube": "Sky/sky"}})");
+    write("dull.mat", R"({"cubemaps": {"_Cube": "Sky/missing"}})");
+
+    const auto chrome = resources->load<pf::Material>("chrome");
+    ASSERT_NE(chrome, nullptr);
+    EXPECT_EQ(chrome->getCubemap("_Cube"), resources->load<pf::Cubemap>("Sky/sky"));
+
+    const auto dull = resources->load<pf::Material>("dull");
+    ASSERT_NE(dull, nullptr);
+    EXPECT_EQ(dull->getCubemap("_Cube"), nullptr);
+    EXPECT_TRUE(log.contains("cannot load cube map \"Sky/missing\""));
 }
 
 TEST_F(CubemapReaderTest, BadFacesRefuseTheCubemapNamingFileAndPointer) {
