@@ -3,8 +3,9 @@
 // directly. The scene: one body made of 20 convex parts (on child nodes) resting
 // on a static triangle-mesh ground; per step 4 ray casts, 20 forces at points and
 // the mass properties set again (unchanged, as a model sets them every step).
-// Report: time per step of each and, as counters, the real-time factor and the
-// ratio ours / bare (target: at most 1.3).
+// Report: time per step of each and, in a summary at the end, each one's
+// real-time factor (simulated seconds per wall-clock second) and the ratio
+// ours / bare (target: at most 1.3).
 
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -16,7 +17,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,6 +28,7 @@ namespace {
 namespace pf = rcsim::platform;
 
 constexpr float kStep = 0.01f;
+constexpr double kTargetRatio = 1.3;  ///< ours / bare
 constexpr int kParts = 20;
 constexpr float kGroundHalf = 100.0f;
 
@@ -156,8 +161,6 @@ template <class Scene>
 void runSteps(benchmark::State& state) {
     Scene scene;
     for (auto _ : state) scene.step();
-    state.counters["realTimeFactor"] =
-        benchmark::Counter(kStep, benchmark::Counter::kIsIterationInvariantRate);  // simulated s per real s
 }
 
 void BM_BareBulletStep(benchmark::State& state) {
@@ -171,6 +174,54 @@ void BM_PhysicsWorldStep(benchmark::State& state) {
 BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_PhysicsWorldStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
+/// Prints the runs as usual and keeps each benchmark's wall-clock seconds per step (mean over repetitions).
+class StepTimeReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
+            Total& total = totals_[run.run_name.function_name];
+            total.seconds += run.real_accumulated_time;
+            total.steps += static_cast<double>(run.iterations);
+        }
+    }
+
+    /// s per step; 0 when the benchmark did not run.
+    double secondsPerStep(const std::string& name) const {
+        const auto found = totals_.find(name);
+        return found == totals_.end() || found->second.steps <= 0.0 ? 0.0 : found->second.seconds / found->second.steps;
+    }
+
+private:
+    struct Total {
+        double seconds = 0.0;
+        double steps = 0.0;
+    };
+    std::map<std::string, Total> totals_;
+};
+
+void printSummary(const StepTimeReporter& reporter) {
+    const double bare = reporter.secondsPerStep("BM_BareBulletStep");
+    const double ours = reporter.secondsPerStep("BM_PhysicsWorldStep");
+    std::printf("\n%-22s %12s %16s\n", "world", "us per step", "real-time factor");
+    for (const auto& [name, seconds] : {std::pair{"bare Bullet", bare}, std::pair{"PhysicsWorld", ours}})
+        if (seconds > 0.0) std::printf("%-22s %12.2f %15.0fx\n", name, seconds * 1e6, kStep / seconds);
+    if (bare > 0.0 && ours > 0.0) {
+        const double ratio = ours / bare;
+        std::printf("ours / bare: %.3f (target at most %.1f: %s)\n", ratio, kTargetRatio,
+                    ratio <= kTargetRatio ? "ok" : "MISSED");
+    }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    StepTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,7 +4,8 @@
 
 namespace rcsim::platform {
 
-/// Box of a given size around a centre, in the node's local space.
+/// Box of a given size around a centre, in the node's local space. Next to a mesh it starts as the mesh's
+/// bounding box (see Collider).
 class BoxCollider final : public Cloneable<BoxCollider, Collider> {
 public:
     BoxCollider() : Cloneable(ColliderKind::Box) {}
@@ -17,8 +18,12 @@ public:
     void setSize(const Vec3& size);
 
 private:
+    void fitToMeshBounds(const Bounds& meshBounds) override;
+
     Vec3 center_;
     Vec3 size_ = Vec3::one();
+    bool centerSet_ = false;  ///< given explicitly or fitted: a fit leaves it alone
+    bool sizeSet_ = false;
 };
 
 }  // namespace rcsim::platform

@@ -7,6 +7,7 @@
 #include "platform/physics/internal/ColliderGeometry.h"
 #include "platform/physics/internal/RayCallback.h"
 #include "platform/physics/internal/WorldState.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/scene/Engine.h"
 
 #include <cmath>
@@ -27,6 +28,10 @@ Collider::Collider(const Collider& other)
 Collider::~Collider() = default;
 
 void Collider::awake() {
+    if (const MeshFilter* filter = node().getComponent<MeshFilter>(); filter != nullptr) {
+        const Mesh* mesh = filter->sharedMesh().get();
+        if (mesh != nullptr && mesh->vertexCount() > 0) fitToMeshBounds(mesh->bounds());
+    }
     world_ = engine().module<PhysicsWorld>();
     if (world_ == nullptr) {
         Log::error("Collider on '" + node().name() + "': the engine has no PhysicsWorld; it does nothing");

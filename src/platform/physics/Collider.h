@@ -7,7 +7,9 @@
 // and ends its contacts with an exit callback on both sides.
 //
 // Sizes are in the node's local space: the node's world scale applies
-// (a sphere takes the largest axis).
+// (a sphere takes the largest axis). A box or sphere added to a node whose
+// MeshFilter has a mesh fits the mesh's local bounds; values set explicitly
+// afterwards win, and a copy keeps its original's values.
 
 #include "platform/math/Bounds.h"
 #include "platform/math/Ray.h"
@@ -61,6 +63,9 @@ protected:
     Collider(const Collider& other);
     /// Called by derived setters: rebuilds the shape at the next physics step or query.
     void shapeChanged();
+    /// Called once when the collider is added to a node whose MeshFilter has a mesh with vertices: the mesh's
+    /// local bounds (m). A box or sphere fits its unset values to them.
+    virtual void fitToMeshBounds(const Bounds& /*meshBounds*/) {}
     /// Log line once per collider for refused (non-finite or negative) input.
     void warnOnce(const char* what);
     void setKind(ColliderKind kind);

@@ -6,13 +6,19 @@
 #include "platform/math/Vec3.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace rcsim::platform {
 
+class Mesh;
+
 struct CollisionMesh {
     std::vector<Vec3> vertices;            ///< m, node-local
     std::vector<std::uint32_t> triangles;  ///< three vertex indices per triangle (unused by convex colliders)
+
+    /// A render mesh's vertices and the triangles of all its sub-meshes.
+    static std::shared_ptr<const CollisionMesh> fromMesh(const Mesh& mesh);
 };
 
 }  // namespace rcsim::platform

@@ -1,5 +1,8 @@
 #include "platform/physics/MeshCollider.h"
 
+#include "platform/render/MeshFilter.h"
+#include "platform/scene/Node.h"
+
 namespace rcsim::platform {
 
 namespace {
@@ -23,6 +26,12 @@ bool MeshCollider::setMesh(std::shared_ptr<const CollisionMesh> mesh) {
     mesh_ = std::move(mesh);
     shapeChanged();
     return true;
+}
+
+void MeshCollider::start() {
+    if (mesh_ != nullptr) return;
+    const MeshFilter* filter = node().getComponent<MeshFilter>();
+    if (filter != nullptr && filter->sharedMesh() != nullptr) setMesh(CollisionMesh::fromMesh(*filter->sharedMesh()));
 }
 
 void MeshCollider::setConvex(bool convex) {

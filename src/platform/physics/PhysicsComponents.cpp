@@ -19,17 +19,6 @@ void setMaterial(Collider& collider, const std::shared_ptr<PhysicsMaterialData>&
     if (data) collider.setMaterial(PhysicsMaterial::fromData(*data));
 }
 
-/// The render mesh's vertices and the triangles of all its sub-meshes.
-std::shared_ptr<const CollisionMesh> collisionMeshOf(const Mesh& mesh) {
-    auto shape = std::make_shared<CollisionMesh>();
-    shape->vertices = mesh.vertices();
-    for (int subMesh = 0; subMesh < mesh.subMeshCount(); ++subMesh) {
-        const auto& triangles = mesh.triangles(subMesh);
-        shape->triangles.insert(shape->triangles.end(), triangles.begin(), triangles.end());
-    }
-    return shape;
-}
-
 template <class T>
 void addColliderFields(ComponentTypeBuilder<T>& builder) {
     builder.field("isTrigger", [](T& collider, bool trigger) { collider.setTrigger(trigger); })
@@ -49,6 +38,8 @@ void registerPhysicsComponents(ComponentRegistry& registry) {
         .field("continuousCollision", &RigidBody::setContinuousCollision)
         .field("centerOfMass", &RigidBody::setCenterOfMass)
         .field("inertiaTensor", &RigidBody::setInertiaTensor)
+        .field("inertiaTensorRotation",
+               [](RigidBody& body, Vec3 eulerDegrees) { body.setInertiaTensorRotation(Quat::euler(eulerDegrees)); })
         .field("maxAngularVelocity", &RigidBody::setMaxAngularVelocity);
 
     auto box = registry.add<BoxCollider>("BoxCollider");
@@ -60,9 +51,10 @@ void registerPhysicsComponents(ComponentRegistry& registry) {
     addColliderFields(sphere);
 
     auto mesh = registry.add<MeshCollider>("MeshCollider");
-    mesh.field("convex", &MeshCollider::setConvex).field("mesh", [](MeshCollider& collider, std::shared_ptr<Mesh> source) {
-        if (source) collider.setMesh(collisionMeshOf(*source));
-    });
+    mesh.field("convex", &MeshCollider::setConvex)
+        .field("mesh", [](MeshCollider& collider, std::shared_ptr<Mesh> source) {
+            if (source) collider.setMesh(CollisionMesh::fromMesh(*source));
+        });
     addColliderFields(mesh);
 }
 

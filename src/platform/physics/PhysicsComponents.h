@@ -2,10 +2,12 @@
 // Registers the physics component types and the fields content may set
 // (every type also has "enabled"):
 //   RigidBody       mass, drag, angularDrag, useGravity, isKinematic, continuousCollision, centerOfMass,
-//                   inertiaTensor, maxAngularVelocity
+//                   inertiaTensor, inertiaTensorRotation (Euler degrees [x, y, z]), maxAngularVelocity
 //   BoxCollider     center, size, isTrigger, material (a .physmat resource)
 //   SphereCollider  center, radius, isTrigger, material
 //   MeshCollider    mesh (an .obj resource, all sub-meshes), convex, isTrigger, material
+// A box or sphere without center/size/radius on a node with a mesh fits the mesh's bounds; a mesh collider
+// without a mesh takes the node's.
 
 namespace rcsim::platform {
 

@@ -4,7 +4,8 @@
 
 namespace rcsim::platform {
 
-/// Sphere around a centre in the node's local space; the largest axis of the node's scale applies.
+/// Sphere around a centre in the node's local space; the largest axis of the node's scale applies. Next to a
+/// mesh it starts at the centre of the mesh's bounds with their largest half extent as radius (see Collider).
 class SphereCollider final : public Cloneable<SphereCollider, Collider> {
 public:
     SphereCollider() : Cloneable(ColliderKind::Sphere) {}
@@ -17,8 +18,12 @@ public:
     void setRadius(float radius);
 
 private:
+    void fitToMeshBounds(const Bounds& meshBounds) override;
+
     Vec3 center_;
     float radius_ = 0.5f;
+    bool centerSet_ = false;  ///< given explicitly or fitted: a fit leaves it alone
+    bool radiusSet_ = false;
 };
 
 }  // namespace rcsim::platform

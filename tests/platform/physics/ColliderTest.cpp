@@ -1,7 +1,11 @@
 #include "SimTestContext.h"
 
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace rcsim::platform::test {
@@ -80,6 +84,106 @@ TEST(Collider, ConvexMeshRestsOnItsHullAndRefusesBadMeshes) {
     broken->triangles = {0, 1, 7};
     EXPECT_FALSE(mesh.setMesh(broken));
     EXPECT_EQ(mesh.mesh(), pyramid);
+}
+
+/// A tetrahedron on a flat base at y = 0 spanning x −1…3, y 0…1, z −0.5…2 (centre (1, 0.5, 0.75), size
+/// (4, 1, 2.5)), with one triangle in each of two sub-meshes.
+std::shared_ptr<Mesh> offsetMesh() {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->setVertices({{-1, 0, -0.5f}, {3, 0, -0.5f}, {1, 1, 0.5f}, {1, 0, 2}});
+    mesh->setSubMeshCount(2);
+    mesh->setTriangles({0, 1, 2}, 0);
+    mesh->setTriangles({0, 2, 3}, 1);
+    return mesh;
+}
+
+// A box or sphere added next to a mesh fits the mesh's local bounds, except what was set explicitly; without a
+// mesh (or when the mesh comes later) it keeps its defaults.
+TEST(Collider, BoxAndSphereFitTheMeshOfTheirNode) {
+    enum class Setup { MeshFirst, NoFilter, FilterWithoutMesh, MeshAfter, SetAfterwards };
+    struct Row {
+        const char* name;
+        Setup setup;
+        Vec3 boxCenter;
+        Vec3 boxSize;
+        Vec3 sphereCenter;
+        float sphereRadius;
+    };
+    const std::vector<Row> rows = {
+        {"fitted to the bounds", Setup::MeshFirst, {1, 0.5f, 0.75f}, {4, 1, 2.5f}, {1, 0.5f, 0.75f}, 2.0f},
+        {"no mesh filter", Setup::NoFilter, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, 0.5f},
+        {"filter without a mesh", Setup::FilterWithoutMesh, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, 0.5f},
+        {"mesh given after the collider", Setup::MeshAfter, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, 0.5f},
+        // Set after the fit: the given values win, the others stay fitted.
+        {"size and radius set afterwards", Setup::SetAfterwards, {1, 0.5f, 0.75f}, {2, 2, 2}, {1, 0.5f, 0.75f}, 0.3f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimTestContext sim;
+        Node& node = sim.engine.createNode("hull");
+        node.setPosition({10, 20, 30});
+        if (row.setup != Setup::NoFilter) {
+            auto& filter = node.addComponent<MeshFilter>();
+            if (row.setup != Setup::FilterWithoutMesh && row.setup != Setup::MeshAfter)
+                filter.setSharedMesh(offsetMesh());
+        }
+        auto& box = node.addComponent<BoxCollider>();
+        auto& sphere = node.addComponent<SphereCollider>();
+        if (row.setup == Setup::MeshAfter) node.getComponent<MeshFilter>()->setSharedMesh(offsetMesh());
+        if (row.setup == Setup::SetAfterwards) {
+            box.setSize({2, 2, 2});
+            sphere.setRadius(0.3f);
+        }
+        EXPECT_NEAR(Vec3::distance(box.center(), row.boxCenter), 0.0f, 1e-6f);
+        EXPECT_NEAR(Vec3::distance(box.size(), row.boxSize), 0.0f, 1e-6f);
+        EXPECT_NEAR(Vec3::distance(sphere.center(), row.sphereCenter), 0.0f, 1e-6f);
+        EXPECT_NEAR(sphere.radius(), row.sphereRadius, 1e-6f);
+        // The shape in the world is built from those values.
+        const Bounds world = box.bounds();
+        EXPECT_NEAR(Vec3::distance(world.center, Vec3(10, 20, 30) + row.boxCenter), 0.0f, 1e-3f);
+        EXPECT_NEAR(Vec3::distance(world.size(), row.boxSize), 0.0f, 0.02f);
+    }
+}
+
+// A copy keeps the collider's values instead of fitting them again.
+TEST(Collider, CopiedColliderKeepsItsSizeNextToAMesh) {
+    SimTestContext sim;
+    Node& node = sim.engine.createNode("hull");
+    node.addComponent<MeshFilter>().setSharedMesh(offsetMesh());
+    node.addComponent<BoxCollider>().setSize({0.2f, 0.3f, 0.4f});
+    Node& copy = sim.engine.instantiate(node);
+    const auto* box = copy.getComponent<BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(Vec3::distance(box->size(), {0.2f, 0.3f, 0.4f}), 0.0f, 1e-6f);
+    EXPECT_NEAR(Vec3::distance(box->center(), {1, 0.5f, 0.75f}), 0.0f, 1e-6f);
+}
+
+// Without a mesh of its own a mesh collider takes its node's mesh when it starts: every vertex and the
+// triangles of all sub-meshes. One with a mesh keeps it.
+TEST(Collider, MeshColliderTakesTheMeshOfItsNodeWhenItStarts) {
+    SimTestContext sim;
+    sim.createGround();
+    Node& node = sim.engine.createNode("hull");
+    node.setPosition({0, 3, 0});
+    node.addComponent<MeshFilter>().setSharedMesh(offsetMesh());
+    auto& collider = node.addComponent<MeshCollider>();
+    auto& body = node.addComponent<RigidBody>();
+    EXPECT_EQ(collider.mesh(), nullptr);  // not started yet
+    sim.step();
+    ASSERT_NE(collider.mesh(), nullptr);
+    EXPECT_EQ(collider.mesh()->vertices.size(), 4u);
+    EXPECT_EQ(collider.mesh()->triangles, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+    sim.simulate(2.0f);
+    EXPECT_NEAR(body.position().y, 0.0f, 0.02f);  // the hull's base (y = 0) lies on the ground
+
+    auto own = std::make_shared<CollisionMesh>();
+    own->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    Node& other = sim.engine.createNode("other");
+    other.addComponent<MeshFilter>().setSharedMesh(offsetMesh());
+    auto& kept = other.addComponent<MeshCollider>();
+    kept.setMesh(own);
+    sim.step();
+    EXPECT_EQ(kept.mesh(), own);
 }
 
 }  // namespace

@@ -57,6 +57,51 @@ TEST(CollisionEvents, DroppedBoxEntersWithItsImpactVelocity) {
     EXPECT_NEAR(groundEvents.firstNormal.y, -1.0f, 1e-3f);
 }
 
+// A collider on a child node of a body: the callbacks reach the child's components and the body node's, with the
+// child's collider as their own. Collision: the body lands on the ground, rests, then is lifted off. Trigger: it
+// falls through a static trigger volume.
+TEST(CollisionEvents, CollidersOnChildNodesReportToTheBodyNodeToo) {
+    for (const bool trigger : {false, true}) {
+        SCOPED_TRACE(trigger ? "trigger" : "collision");
+        SimTestContext sim;
+        if (trigger) {
+            Node& volume = sim.engine.createNode("volume");
+            volume.setPosition({0, 5, 0});
+            auto& box = volume.addComponent<BoxCollider>();
+            box.setSize({2, 2, 2});
+            box.setTrigger(true);
+        } else {
+            sim.createGround();
+        }
+        Node& model = sim.engine.createNode("model");
+        model.setPosition({0, trigger ? 10.0f : 1.0f, 0});
+        auto& body = model.addComponent<RigidBody>();
+        Node& wheel = sim.engine.createNode("wheel", &model);
+        wheel.setLocalPosition({0, -0.25f, 0});
+        auto& wheelCollider = wheel.addComponent<SphereCollider>();
+        wheelCollider.setRadius(0.25f);
+        auto& modelEvents = model.addComponent<EventRecorder>();
+        auto& wheelEvents = wheel.addComponent<EventRecorder>();
+
+        sim.simulate(trigger ? 2.0f : 1.0f);
+        if (!trigger) {
+            EXPECT_NEAR(body.position().y, 0.5f, 0.02f);  // resting on the wheel
+            body.setPosition({0, 5, 0});
+            sim.step(2);
+        }
+        for (const EventRecorder* events : {&modelEvents, &wheelEvents}) {
+            SCOPED_TRACE(events == &modelEvents ? "body node" : "collider node");
+            EXPECT_EQ(trigger ? events->triggerEnter : events->collisionEnter, 1);
+            EXPECT_GT(trigger ? events->triggerStay : events->collisionStay, 10);
+            EXPECT_EQ(trigger ? events->triggerExit : events->collisionExit, 1);
+            EXPECT_EQ(trigger ? events->collisionEnter : events->triggerEnter, 0);
+            if (!trigger) {
+                EXPECT_EQ(events->firstSelf, &wheelCollider);
+            }
+        }
+    }
+}
+
 // Both sides get the exit; nothing more comes afterwards.
 TEST(CollisionEvents, RemovedColliderEndsItsContactsWithAnExit) {
     enum class Removal { DestroyNode, DisableCollider, DeactivateNode };

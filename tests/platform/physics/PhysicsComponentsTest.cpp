@@ -4,6 +4,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/res/PlatformComponents.h"
 #include "platform/res/Prefab.h"
@@ -12,6 +13,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace pf = rcsim::platform;
 
@@ -36,15 +39,18 @@ protected:
 TEST_F(PhysicsPrefab, BodyAndCollidersTakeTheirFieldsAndMaterial) {
     dir.write("ice.physmat", R"({"dynamicFriction": 0.05, "staticFriction": 0.1, "bounciness": 0.8})");
     dir.write("hull.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 3 4\nf 1 4 2\nf 2 4 3\n");
+    dir.write("shell.obj", "v 0 0 0\nv 2 0 0\nv 0 1 0\nv 0 0 4\nf 1 2 3\nf 1 3 4\n");
     dir.write("crate.prefab", R"({"name": "Crate",
         "components": [
-          {"type": "RigidBody", "fields": {"mass": 3.5, "drag": 0.2, "useGravity": false}},
+          {"type": "RigidBody", "fields": {"mass": 3.5, "drag": 0.2, "useGravity": false,
+                                           "inertiaTensorRotation": [30, 45, 10]}},
           {"type": "BoxCollider", "fields": {"size": [2, 1, 0.5], "center": [0, 0.5, 0], "material": "ice"}}],
         "children": [
           {"name": "Sensor", "components": [
             {"type": "SphereCollider", "fields": {"radius": 0.25, "isTrigger": true}}]},
           {"name": "Hull", "components": [
-            {"type": "MeshCollider", "fields": {"mesh": "hull", "convex": true}}]}]})");
+            {"type": "MeshCollider", "fields": {"mesh": "hull", "convex": true}}]},
+          {"name": "Shell", "mesh": "shell", "components": [{"type": "BoxCollider"}]}]})");
 
     const auto prefab = resources->load<pf::Prefab>("crate");
     ASSERT_NE(prefab, nullptr);
@@ -55,6 +61,7 @@ TEST_F(PhysicsPrefab, BodyAndCollidersTakeTheirFieldsAndMaterial) {
     EXPECT_FLOAT_EQ(body->mass(), 3.5f);
     EXPECT_FLOAT_EQ(body->drag(), 0.2f);
     EXPECT_FALSE(body->useGravity());
+    EXPECT_NEAR(pf::Quat::angle(body->inertiaTensorRotation(), pf::Quat::euler(30, 45, 10)), 0.0f, 1e-3f);
 
     const auto* box = crate.getComponent<pf::BoxCollider>();
     ASSERT_NE(box, nullptr);
@@ -72,6 +79,19 @@ TEST_F(PhysicsPrefab, BodyAndCollidersTakeTheirFieldsAndMaterial) {
     ASSERT_NE(hull->mesh(), nullptr);
     EXPECT_EQ(hull->mesh()->vertices.size(), 4u);
     EXPECT_EQ(hull->mesh()->triangles.size(), 12u);
+
+    // A box without a size on a node with a mesh fits the mesh's bounds.
+    pf::Node* shell = crate.find("Shell");
+    ASSERT_NE(shell, nullptr);
+    const auto* shellBox = shell->getComponent<pf::BoxCollider>();
+    const auto* filter = shell->getComponent<pf::MeshFilter>();
+    ASSERT_NE(shellBox, nullptr);
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(filter->sharedMesh(), nullptr);
+    const pf::Bounds meshBounds = filter->sharedMesh()->bounds();
+    EXPECT_NEAR(meshBounds.size().magnitude(), std::sqrt(21.0f), 1e-5f);  // 2 × 1 × 4
+    EXPECT_NEAR(pf::Vec3::distance(shellBox->size(), meshBounds.size()), 0.0f, 1e-6f);
+    EXPECT_NEAR(pf::Vec3::distance(shellBox->center(), meshBounds.center), 0.0f, 1e-6f);
 }
 
 }  // namespace

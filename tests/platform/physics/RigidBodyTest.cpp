@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -163,6 +164,45 @@ TEST(RigidBody, SpinIsNotCappedUnlessAsked) {
     EXPECT_NEAR(body.angularVelocity().magnitude(), 50.0f, 1e-2f);
 }
 
+// The pose turns by exactly ω·dt in a step, however fast the spin (Bullet alone limits a step to 45°,
+// which at dt 0.01 under-rotates anything above 78.5 rad/s), and follows a speed limit when there is one.
+TEST(RigidBody, OneStepTurnsByTheAngularVelocityTimesTheStep) {
+    struct Row {
+        const char* name;
+        Vec3 omega;             ///< rad/s, world
+        float maxSpin;          ///< rad/s
+        Quat start;             ///< node rotation before the step
+        float expectedDegrees;  ///< turned in one step of 0.01 s
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vec3 slanted = Vec3(1, 1, 0).normalized();
+    const std::vector<Row> rows = {
+        {"slow, under the limit of Bullet", {0, 50, 0}, inf, {}, 28.6479f},
+        {"100 rad/s", {0, 100, 0}, inf, {}, 57.2958f},
+        {"200 rad/s", {0, 200, 0}, inf, {}, 114.5916f},
+        {"200 rad/s about a slanted axis from a turned pose", slanted * 200.0f, inf, Quat::angleAxis(70, {0, 0, 1}),
+         114.5916f},
+        {"capped at 50 rad/s", {0, 200, 0}, 50.0f, {}, 28.6479f},
+        {"capped at 150 rad/s, still above Bullet's limit", {0, 200, 0}, 150.0f, {}, 85.9437f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimTestContext sim;
+        sim.world.setGravity(Vec3::zero());
+        RigidBody& body = sim.createBox("box", {0, 0, 0}, {1, 2, 3});
+        body.node().setRotation(row.start);
+        body.setAngularDrag(0.0f);
+        body.setMaxAngularVelocity(row.maxSpin);
+        body.setAngularVelocity(row.omega);
+        sim.step();
+        EXPECT_NEAR(Quat::angle(row.start, body.rotation()), row.expectedDegrees, 0.1f);
+        const Quat expected = Quat::angleAxis(row.expectedDegrees, row.omega) * row.start;
+        EXPECT_NEAR(Quat::angle(body.rotation(), expected), 0.0f, 0.1f);
+        EXPECT_NEAR(body.angularVelocity().magnitude(), std::min(row.omega.magnitude(), row.maxSpin), 1e-2f);
+        EXPECT_NEAR(Vec3::distance(body.position(), Vec3::zero()), 0.0f, 1e-5f);
+    }
+}
+
 TEST(RigidBody, KinematicBodyIgnoresForcesAndFollowsItsNode) {
     SimTestContext sim;
     RigidBody& body = sim.createBox("platform", {0, 1, 0});
@@ -245,6 +285,72 @@ TEST(RigidBody, MovingTheCentreOfMassKeepsTheNodeStill) {
     EXPECT_NEAR(
         Vec3::distance(body.worldCenterOfMass(), Vec3(1, 2, 3) + Quat::angleAxis(40, {0, 1, 0}) * Vec3(0.3f, 0, -0.2f)),
         0.0f, 1e-5f);
+}
+
+// A change of the mass properties of a moving, spinning body leaves every point of it moving as before: ω stays,
+// the new centre of mass takes the velocity its point had, and the node neither jumps nor turns.
+TEST(RigidBody, MassPropertyChangesKeepThePointVelocities) {
+    struct Row {
+        const char* name;
+        void (*change)(RigidBody& body, Node& part);
+    };
+    const std::vector<Row> rows = {
+        {"centre of mass set",
+         [](RigidBody& body, Node&) {
+             body.setCenterOfMass({0.4f, -0.2f, 0.3f});
+         }},
+        {"inertia axes turned",
+         [](RigidBody& body, Node&) {
+             body.setInertiaTensorRotation(Quat::angleAxis(35, {1, 0, 1}));
+         }},
+        {"mass and tensor set",
+         [](RigidBody& body, Node&) {
+             body.setMass(7.0f);
+             body.setInertiaTensor({0.5f, 2.0f, 3.0f});
+         }},
+        {"collider moved, centre recomputed",
+         [](RigidBody&, Node& part) {
+             part.setLocalPosition({1.5f, 0, 0});
+         }},
+        {"collider removed, compound rebuilt",
+         [](RigidBody&, Node& part) { part.getComponent<Collider>()->setEnabled(false); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimTestContext sim;
+        sim.world.setGravity(Vec3::zero());
+        RigidBody& body = sim.createBox("body", {1, 2, 3}, {1, 1, 1}, 2.0f);
+        body.setAngularDrag(0.0f);
+        Node& part = sim.engine.createNode("part", &body.node());
+        part.setLocalPosition({0.8f, 0, 0});
+        part.addComponent<BoxCollider>().setSize({0.5f, 0.5f, 0.5f});
+        body.setVelocity({1, 2, -1});
+        body.setAngularVelocity({0.5f, 3, 1});
+        sim.step();
+
+        const std::vector<Vec3> localPoints = {{0, 0, 0}, {1, 0, 0}, {0, 1, -1}};
+        std::vector<Vec3> before;
+        for (const Vec3& local : localPoints)
+            before.push_back(body.getPointVelocity(body.node().transformPoint(local)));
+        const Vec3 omega = body.angularVelocity();
+        const Vec3 position = body.position();
+        const Quat rotation = body.rotation();
+
+        row.change(body, part);
+        sim.world.syncTransforms();
+        for (std::size_t i = 0; i < localPoints.size(); ++i) {
+            const Vec3 after = body.getPointVelocity(body.node().transformPoint(localPoints[i]));
+            EXPECT_NEAR(Vec3::distance(after, before[i]), 0.0f, 1e-4f) << "point " << i;
+        }
+        EXPECT_NEAR(Vec3::distance(body.angularVelocity(), omega), 0.0f, 1e-5f);
+        EXPECT_NEAR(Vec3::distance(body.position(), position), 0.0f, 1e-5f);
+        EXPECT_NEAR(Quat::angle(body.rotation(), rotation), 0.0f, 1e-2f);
+
+        // The node then moves on as its own point did: one step later it is where its velocity took it.
+        const Vec3 nodeVelocity = body.getPointVelocity(position);
+        sim.step();
+        EXPECT_NEAR(Vec3::distance(body.position(), position + nodeVelocity * sim.dt()), 0.0f, 2e-3f);
+    }
 }
 
 TEST(RigidBody, DetachedSubTreeFliesOnWithTheVelocityItHad) {

@@ -37,29 +37,43 @@ private:
     btDispatcher& dispatcher_;
 };
 
+/// The pose start moved by v·t and turned by the angle |ω|·t about ω, with no limit on the angle.
+btTransform integrate(const btTransform& start, const btVector3& v, const btVector3& omega, btScalar t) {
+    const btScalar speed = omega.length();
+    btQuaternion rotation = start.getRotation();
+    if (speed > SIMD_EPSILON) rotation = btQuaternion(omega / speed, speed * t) * rotation;
+    rotation.normalize();
+    return btTransform(rotation, start.getOrigin() + v * t);
+}
+
 }  // namespace
 
 void SimulationWorld::integrateTransforms(btScalar timeStep) {
     sweeps_.clear();
+    fastSpins_.clear();
+    const btScalar limit = ANGULAR_MOTION_THRESHOLD / timeStep;  // rad/s above which Bullet under-rotates
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (body->isActive() && !body->isStaticOrKinematicObject() && body->getCcdSquareMotionThreshold() > 0.0f &&
-            !body->getCollisionShape()->isConvex())
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        if (body->getAngularVelocity().length2() > limit * limit)
+            fastSpins_.push_back({body, body->getWorldTransform()});
+        if (body->getCcdSquareMotionThreshold() > 0.0f && !body->getCollisionShape()->isConvex())
             sweeps_.push_back({body, body->getWorldTransform()});
     }
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
-    for (const Sweep& sweep : sweeps_) {
+    for (const Start& spin : fastSpins_)
+        spin.body->proceedToTransform(
+            integrate(spin.pose, spin.body->getLinearVelocity(), spin.body->getAngularVelocity(), timeStep));
+    for (const Start& sweep : sweeps_) {
         btRigidBody& body = *sweep.body;
         const btTransform end = body.getWorldTransform();
-        if ((end.getOrigin() - sweep.start.getOrigin()).length2() <= body.getCcdSquareMotionThreshold()) continue;
+        if ((end.getOrigin() - sweep.pose.getOrigin()).length2() <= body.getCcdSquareMotionThreshold()) continue;
         btSphereShape sphere(body.getCcdSweptSphereRadius());
-        SweepCallback result(body, sweep.start.getOrigin(), end.getOrigin(), *getDispatcher());
-        convexSweepTest(&sphere, btTransform(end.getBasis(), sweep.start.getOrigin()), end, result);
+        SweepCallback result(body, sweep.pose.getOrigin(), end.getOrigin(), *getDispatcher());
+        convexSweepTest(&sphere, btTransform(end.getBasis(), sweep.pose.getOrigin()), end, result);
         if (!result.hasHit() || !(result.m_closestHitFraction < 1.0f)) continue;
-        btTransform clamped;
-        btTransformUtil::integrateTransform(sweep.start, body.getLinearVelocity(), body.getAngularVelocity(),
-                                            timeStep * result.m_closestHitFraction, clamped);
-        body.proceedToTransform(clamped);
+        body.proceedToTransform(integrate(sweep.pose, body.getLinearVelocity(), body.getAngularVelocity(),
+                                          timeStep * result.m_closestHitFraction));
     }
 }
 

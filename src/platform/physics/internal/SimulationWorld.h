@@ -2,8 +2,9 @@
 // Bullet's discrete dynamics world with one hook: after collision detection and
 // before the contacts are solved, the physics world filters and reads the
 // contact points (layers, ignored pairs, triggers, materials, events). It also
-// sweeps the bodies that ask for continuous collision: Bullet does so only for
-// convex shapes, and our bodies are compounds.
+// sweeps the bodies that ask for continuous collision (Bullet does so only for
+// convex shapes, and our bodies are compounds), and turns fast-spinning bodies
+// by their full ω·dt: Bullet limits a step's rotation to 45°.
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 
@@ -31,17 +32,20 @@ public:
     }
 
 protected:
-    /// Bullet's integration, then each swept body that would pass something is put back where its
-    /// centre's sphere first touches it (the contact resolves in the next step).
+    /// Bullet's integration; then each body spinning past Bullet's limit gets the rotation its ω gives,
+    /// and each swept body that would pass something is put back where its centre's sphere first touches it
+    /// (the contact resolves in the next step).
     void integrateTransforms(btScalar timeStep) override;
 
 private:
-    struct Sweep {
+    /// A body and its pose before the integration.
+    struct Start {
         btRigidBody* body;
-        btTransform start;
+        btTransform pose;
     };
     ContactSink& sink_;
-    std::vector<Sweep> sweeps_;
+    std::vector<Start> sweeps_;
+    std::vector<Start> fastSpins_;
 };
 
 }  // namespace rcsim::platform::detail
