@@ -63,6 +63,12 @@ Shader skybox(std::string name, std::initializer_list<ShaderProperty> faces) {
     return result;
 }
 
+Shader reflectiveSpecular(std::string name) {
+    return shader(std::move(name), renderqueue::kGeometry, "Opaque",
+                  {color("_Color", Color::white()), color("_SpecColor", Color::grey()), number("_Shininess", 0.078125f),
+                   color("_ReflectColor", Color(1.0f, 1.0f, 1.0f, 0.5f)), texture("_MainTex"), cubemap("_Cube")});
+}
+
 Shader particles(std::string name) {
     return shader(std::move(name), renderqueue::kTransparent, "Transparent",
                   {color("_TintColor", Color(0.5f, 0.5f, 0.5f, 0.5f)), texture("_MainTex"), number("_InvFade", 1.0f)});
@@ -74,6 +80,7 @@ ShaderRegistry::ShaderRegistry() {
     add(standardShader("Standard", false));
     add(standardShader("Standard (Specular setup)", true));
     add(standardShader("Custom/Standard2Sided", false));
+    add(standardShader("Custom/Standard2SidedSpec", true));
     add(vertexLitTransparent("Custom/TransparentVertexLit"));
     add(vertexLitTransparent("Legacy Shaders/Transparent/VertexLit"));
     add(shader("Unlit/Texture", renderqueue::kGeometry, "Opaque", {texture("_MainTex")}));
@@ -82,9 +89,8 @@ ShaderRegistry::ShaderRegistry() {
     add(skybox("Skybox/6 Sided", {texture("_FrontTex"), texture("_BackTex"), texture("_LeftTex"), texture("_RightTex"),
                                   texture("_UpTex"), texture("_DownTex")}));
     add(skybox("Skybox/Cubemap", {cubemap("_Tex")}));
-    add(shader("Legacy Shaders/Reflective/Specular", renderqueue::kGeometry, "Opaque",
-               {color("_Color", Color::white()), color("_SpecColor", Color::grey()), number("_Shininess", 0.078125f),
-                color("_ReflectColor", Color(1.0f, 1.0f, 1.0f, 0.5f)), texture("_MainTex"), cubemap("_Cube")}));
+    add(reflectiveSpecular("Legacy Shaders/Reflective/Specular"));
+    add(reflectiveSpecular("Custom/ReflectiveSpecular"));
     add(shader("FX/Water", renderqueue::kGeometry, "Opaque",
                {number("_WaveScale", 0.063f), number("_ReflDistort", 0.44f), number("_RefrDistort", 0.4f),
                 color("_RefrColor", Color(0.34f, 0.85f, 0.92f, 1.0f)),

@@ -39,10 +39,11 @@ constexpr GlShaderTraits spriteLike() {
     return result;
 }
 
-constexpr std::array<Named, 16> kTable = {{
+constexpr std::array<Named, 18> kTable = {{
     {"Standard", standard(false, false)},
     {"Standard (Specular setup)", standard(true, false)},
     {"Custom/Standard2Sided", standard(false, true)},
+    {"Custom/Standard2SidedSpec", standard(true, true)},
     {"Custom/TransparentVertexLit", traits(GlProgramKind::VertexLit, GlBlend::Alpha)},
     {"Legacy Shaders/Transparent/VertexLit", traits(GlProgramKind::VertexLit, GlBlend::Alpha)},
     {"Unlit/Texture", traits(GlProgramKind::Unlit)},
@@ -51,6 +52,7 @@ constexpr std::array<Named, 16> kTable = {{
     {"Skybox/6 Sided", traits(GlProgramKind::Skybox6)},
     {"Skybox/Cubemap", traits(GlProgramKind::SkyboxCube)},
     {"Legacy Shaders/Reflective/Specular", traits(GlProgramKind::Reflective)},
+    {"Custom/ReflectiveSpecular", traits(GlProgramKind::Reflective)},
     {"FX/Water", traits(GlProgramKind::Water)},
     {"Particles/Alpha Blended", traits(GlProgramKind::Particle, GlBlend::Alpha)},
     {"Particles/Additive", traits(GlProgramKind::Particle, GlBlend::Additive)},
