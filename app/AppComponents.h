@@ -1,6 +1,6 @@
 #pragma once
 // Registers every component type the app's content may carry: the engine
-// layer's (platform, physics, UI) and the app's own.
+// layer's (platform, physics, UI), the system's and the app's own.
 
 namespace rcsim::platform {
 class ComponentRegistry;

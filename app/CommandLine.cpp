@@ -34,7 +34,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const char* e
         }
         const bool takesValue = flag == "--app-id" || flag == "--data-dir" || flag == "--resources" ||
                                 flag == "--content-root" || flag == "--input-script" || flag == "--frames" ||
-                                flag == "--seconds";
+                                flag == "--seconds" || flag == "--screen";
         if (!takesValue) return {std::nullopt, "unknown option: " + flag};
         if (i + 1 >= args.size()) return {std::nullopt, flag + " needs a value"};
         const std::string& value = args[++i];
@@ -49,6 +49,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const char* e
             options.contentRoot = value;
         } else if (flag == "--input-script") {
             options.inputScript = value;
+        } else if (flag == "--screen") {
+            if (value != "menu" && value != "play") return {std::nullopt, "--screen needs menu or play, got: " + value};
+            options.screen = value;
         } else if (flag == "--frames") {
             const auto frames = parseNumber<long>(value);
             if (!frames || *frames < 0) return {std::nullopt, "--frames needs a whole number >= 0, got: " + value};
@@ -65,7 +68,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const char* e
 
 std::string usageText() {
     return "usage: rcsim [--app-id ID] [--data-dir DIR] [--resources DIR] [--content-root URL]\n"
-           "             [--headless] [--frames N] [--seconds S] [--input-script FILE]\n";
+           "             [--headless] [--frames N] [--seconds S] [--input-script FILE]\n"
+           "             [--screen menu|play]\n";
 }
 
 }  // namespace rcsim::app

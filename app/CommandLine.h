@@ -1,8 +1,10 @@
 #pragma once
 // The desktop command line:
 //   rcsim [--app-id ID] [--data-dir DIR] [--resources DIR] [--content-root URL]
-//         [--headless] [--frames N] [--seconds S] [--input-script FILE]
+//         [--headless] [--frames N] [--seconds S] [--input-script FILE] [--screen menu|play]
 // The application identifier may also come from RCSIM_APP_ID; the flag wins.
+// --screen play is a test setting: the start-up opens the play screen instead
+// of the main menu.
 
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@ struct LaunchOptions {
     std::string resourcesDir; ///< empty: found beside the executable
     std::string contentRoot;  ///< empty: the built-in content root
     std::string inputScript;  ///< scripted input for headless runs
+    std::string screen = "menu";  ///< screen the start-up opens: "menu" or "play"
     bool headless = false;
     std::optional<long> frames;    ///< stop after this many frames
     std::optional<double> seconds; ///< stop after this much (virtual or real) time, s

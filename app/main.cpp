@@ -6,6 +6,9 @@
 #include "CommandLine.h"
 #include "QuitOnEscape.h"
 
+#include "core/Context.h"
+#include "core/ContextSettings.h"
+
 #include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
@@ -40,18 +43,21 @@ bool shouldStop(const pf::Engine& engine, const rcsim::app::LaunchOptions& optio
     return options.seconds && engine.time().unscaledTime() >= *options.seconds;
 }
 
-void run(pf::Engine& engine, const rcsim::app::LaunchOptions& options) {
+/// Runs frames until asked to stop; false when the application context refused to start.
+bool run(pf::Engine& engine, const rcsim::app::LaunchOptions& options) {
     long framesRun = 0;
     auto nextFrame = std::chrono::steady_clock::now();
     while (!shouldStop(engine, options, framesRun)) {
         engine.runFrame();
         ++framesRun;
+        if (rcsim::Context::noStart) return false;
         if (!engine.headless()) {
             nextFrame += kFramePeriod;
             std::this_thread::sleep_until(nextFrame);
         }
     }
     pf::Log::info("rcsim: stopped after " + std::to_string(framesRun) + " frames");
+    return true;
 }
 
 }  // namespace
@@ -107,12 +113,22 @@ int main(int argc, char** argv) {
     engine.addModule<pf::UiSystem>(std::make_unique<pf::InputUiSource>(input));
     auto& resources = engine.addModule<pf::Resources>(info->resourcesFolder);
     rcsim::app::registerAllComponents(resources.components());
+    // What the start screen's application context starts from.
+    auto& settings = engine.addModule<rcsim::ContextSettings>(*info);
+    settings.contentRoot = options.contentRoot;
+    settings.test = options.screen == "play" ? 2 : 0;
+    settings.awaitStartupWorker = engine.headless();
     auto& screens = engine.addModule<pf::Screens>(resources);
     if (!screens.load(kStartScreen)) {
         pf::Log::error("rcsim: the start screen is missing from " + info->resourcesFolder.string());
         return 1;
     }
 
-    run(engine, options);
+    if (!run(engine, options)) {
+        std::cerr << "rcsim: the application identifier \"" << info->identifier
+                  << "\" names no edition (--app-id or RCSIM_APP_ID); see " << (info->dataFolder / "rcsim.log").string()
+                  << '\n';
+        return 3;
+    }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/io/Log.h"
 #include "platform/io/PathJoin.h"
 #include "platform/io/Preferences.h"
+#include "platform/render/Cubemap.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Material.h"
 #include "platform/render/Texture2D.h"
@@ -158,6 +159,7 @@ std::shared_ptr<GameItem> Context::loadResource(std::string_view resourcePath, i
         item->gobj1 = loadIfPresent<pf::Prefab>(shipped, folder + "PrefabCrashed");
         if (!item->gobj1) item->gobj1 = item->gobj;
         item->skyMat = readResourceMaterial(folder + "SkyMat");
+        item->cubeMap = loadIfPresent<pf::Cubemap>(shipped, folder + "CubeMap");
 
         item->paramLines = readResourceText(folder + "params");
         if (!item->paramLines) return drop(" params missing");
@@ -394,8 +396,12 @@ void Context::loadContent() {
 
         reorder(modelItems);
         reorder(landItems);
-        findCurrentItems(currentModel, currentLand);
-        if (loadFileModels == 1) loadDownloadedModels();
+        // A current model that is gone falls back to the first item of the shipped and server lists, also
+        // when imported models go in front of it. It is looked up only once the imported models are back,
+        // since the current model may be one of them.
+        const std::string firstBuilt = idAt(modelItems, 0);
+        if (loadFileModels == 1) addImportedModels();
+        findCurrentItems(GameItem::getItemById(&modelItems, currentModel) ? currentModel : firstBuilt, currentLand);
         loadingAllContentFinished = 1;
     } catch (const std::exception& error) {
         pf::Log::warning(std::string("loadContent failed: ") + error.what());
@@ -468,11 +474,16 @@ std::shared_ptr<GameItem> Context::readImportedModel(const fs::path& folder) {
 }
 
 void Context::loadDownloadedModels() {
+    const std::string currentModel = idAt(modelItems, curModel);
+    const std::string currentLand = idAt(landItems, curLandscape);
+    if (addImportedModels() && !currentModel.empty()) findCurrentItems(currentModel, currentLand);
+}
+
+bool Context::addImportedModels() {
     try {
         const fs::path dir = fs::path(apath) / userModels;
         std::error_code error;
         fs::create_directories(dir, error);
-        const std::string currentModel = idAt(modelItems, curModel);
         GameItemList kept;
         for (const std::string& folder : FileUtils::GetDirectories(dir.string())) {
             try {
@@ -483,11 +494,12 @@ void Context::loadDownloadedModels() {
                 pf::Log::warning(std::string("loadDownloadedModels: load ") + failure.what());
             }
         }
-        if (kept.empty()) return;
+        if (kept.empty()) return false;
         modelItems.insert(modelItems.begin(), kept.begin(), kept.end());
-        if (!currentModel.empty()) findCurrentItems(currentModel, idAt(landItems, curLandscape));
+        return true;
     } catch (const std::exception& failure) {
         pf::Log::warning(std::string("loadDownloadedModels: ") + failure.what());
+        return false;
     }
 }
 

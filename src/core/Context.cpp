@@ -1,5 +1,14 @@
 #include "core/Context.h"
 
+#include "core/ContextSettings.h"
+#include "core/ScreenCapture.h"
+#include "core/ThreadedJob.h"
+#include "core/UIUtil.h"
+#include "aero/Wind.h"
+
+#include "core/AddManager.h"
+#include "platform/services/NullAdService.h"
+
 #include "platform/Assert.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"
@@ -95,6 +104,9 @@ std::unique_ptr<pf::Component> Context::clone() const {
 
 void Context::awake() {
     setContext(this);
+    registerMessage("OnPauseGame", [this](const std::any&) { paused = true; });
+    registerMessage("OnResumeGame", [this](const std::any&) { paused = false; });
+    if (const ContextSettings* settings = engine().module<ContextSettings>()) creationStep(*settings);
 }
 
 void Context::onDestroy() {
@@ -170,5 +182,20 @@ void Context::closeBundles() {
         if (bundle) bundle->unload(true);
     bundleList.clear();
 }
+
+// ===== UI toolkit and advertisements ====================================================
+
+pf::AdService& Context::adService() {
+    if (!adService_) adService_ = std::make_unique<pf::NullAdService>();
+    return *adService_;
+}
+
+void Context::setAdService(std::unique_ptr<pf::AdService> service) {
+    RCSIM_ASSERT(addMan == nullptr && "the scheduler keeps a reference to the service");
+    RCSIM_ASSERT(service != nullptr);
+    adService_ = std::move(service);
+}
+
+// ===== end of the UI toolkit block ======================================================
 
 }  // namespace rcsim

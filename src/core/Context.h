@@ -5,10 +5,9 @@
 // folder with the preferences, the request pool, and the catalogue of models
 // and fields (GameItem) with the operations that build it.
 //
-// This issue gives it the fields and members of the content catalogue; the
-// staged start-up and the rest of the context come later. Tests make one with
-// an Engine (with a Resources module for shipped items), setFolders() on a
-// temporary data folder, setEdition() and setContentRoot():
+// The catalogue tests make one without the staged start-up (see the block
+// further down): an Engine (with a Resources module for shipped items),
+// setFolders() on a temporary data folder, setEdition() and setContentRoot():
 //
 //   pf::Engine engine;
 //   engine.addModule<pf::Resources>(resourcesDir);
@@ -23,12 +22,19 @@
 // it touches those lists.
 
 #include "core/FileUtils.h"
+#include "core/GameContext.h"
 #include "core/GameItem.h"
+#include "core/UIMenu.h"
+#include "platform/math/Vec3.h"
 #include "platform/net/HttpOptions.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +43,12 @@
 #include <vector>
 
 namespace rcsim::platform {
+class AdService;
+class Camera;
+class Engine;
+class Node;
+class Prefab;
+class RigidBody;
 class Preferences;
 class RequestPool;
 class Resources;
@@ -44,6 +56,16 @@ class Resources;
 namespace pf = rcsim::platform;
 
 namespace rcsim {
+
+class AddManager;
+class ContextSettings;
+class ControlerData;
+class Controller;
+class ModelControl;
+class ScreenCapture;
+class ThreadedJob;
+class UIUtil;
+class Wind;
 
 class Context : public pf::Component {
 public:
@@ -133,7 +155,7 @@ public:
     GameItemList localLanList;                                 ///< shipped fields of the last build
     std::map<std::string, std::string> resourceTable;          ///< product id → shipped folder ("path/")
     std::vector<std::shared_ptr<pf::AssetBundle>> bundleList;  ///< bundles opened by the downloads
-    float loadFileModels = 0;                                  ///< 1: scan the imported models at each build
+    float loadFileModels = 1;                                  ///< 1: scan the imported models at each build
     std::string userModels = "UserModels";                     ///< imported models below apath
 
     /// Rebuilds modelItems and landItems from the shipped resources, the store lists and the imported
@@ -178,6 +200,8 @@ private:
     std::shared_ptr<GameItem> makeServerItem(const std::string& apath, const std::string& url, const std::string& appID,
                                              const std::vector<std::string>& words);
     std::shared_ptr<GameItem> readImportedModel(const std::filesystem::path& folder);
+    /// Puts the imported models not yet listed in front of modelItems; false when none was added.
+    bool addImportedModels();
     void readShippedIndex(std::string_view index, int type, GameItemList& into);
     void closeBundles();
     void findCurrentItems(const std::string& modelId, const std::string& landId);
@@ -186,8 +210,8 @@ private:
     std::unique_ptr<pf::RequestPool> requestPool_;
 
     // =====================================================================================
-    // Content cache, downloads, import (helper B's block: ContentCache.cpp, Downloads.cpp ...).
-    // The catalogue above calls getFile; B owns and extends this block.
+    // Content cache and file fetch (ContentCache.cpp), downloads (Downloads.cpp), model import (Job.cpp),
+    // product-id synchroniser (UpdateProducts.cpp). The catalogue above reads server files through getFile.
 public:
     /// The fetch rule: web first (flag set) or cache first; the lines, or nullopt. The product id, the
     /// location and the file name must be safe relative paths (checked join), else nullopt.
@@ -219,7 +243,333 @@ public:
     pf::HttpOptions importOptions;    ///< limits of one archive or list fetch of the model import (Job)
     /// Development only: UpdateProducts rewrites the productId.txt files of the shipped resource tree.
     bool updateProductIds = false;
-    // ===== end of helper B's block ========================================================
+    // ===== end of the content cache and downloads block ===================================
+
+    // =====================================================================================
+    // Application context and staged start-up (ContextStartup.cpp), options (Options.cpp), per-frame
+    // housekeeping (Housekeeping.cpp), model and field selection (Selection.cpp), field instantiation
+    // (FieldInstantiation.cpp). The staged start-up runs when the engine has a ContextSettings module:
+    //   creation (awake): Awake1, the edition, the bootstrap file, the content address;
+    //   first frame (start): the UI builder and the loading page;
+    //   per frame (update): initState 0 -> 1 starts the start-up worker, which stores 2; then one step
+    //   per frame to 9; at 9 Awake2 (options, advertisements, catalogue) and Awake3 (first model and
+    //   field, next screen), then 10 and the per-frame housekeeping from the next frame on;
+    //   GUI pass (onGui): the loading page while initState is 5 to 8, an error page when the
+    //   catalogue could not be built.
+public:
+    // --- screens and main-menu pages -----------------------------------------------------------
+    static constexpr int LEVEL_START = 0;
+    static inline int LEVEL_MENU = 1;  ///< main menu screen; LEVEL_NEWMENU once useNewMenu was seen
+    static constexpr int LEVEL_PLAY = 2;
+    static constexpr int LEVEL_PURCHASE = 3;  ///< content browser
+    static constexpr int LEVEL_HOME = 4;
+    static constexpr int LEVEL_CONTROLLER_SETUP = 5;
+    static constexpr int LEVEL_IMPORT = 6;
+    static constexpr int LEVEL_NEWMENU = 9;
+    static constexpr int LEVEL_HELP = 4;
+    static constexpr int LEVEL_CTLMODE = 5;
+    static constexpr int LEVEL_CTLHELP = 6;
+    static constexpr int LEVEL_EXIT = 7;
+    static constexpr int LEVEL_SKILL = 8;
+    static constexpr int LEVEL_LANDOBJECTS = 9;
+    static constexpr int LEVEL_CAMERA = 11;
+    static constexpr int LEVEL_WEATHER = 12;
+    static constexpr int LEVEL_WEATHER1 = 13;
+    static constexpr int LEVEL_CTLSELECT = 15;
+    static constexpr int LEVEL_CTLSETUP = 17;
+    static constexpr int LEVEL_CTLSELECT1 = 18;
+    static constexpr int LEVEL_REVIEW1 = 19;
+    static constexpr int LEVEL_REVIEW2 = 20;
+    static constexpr int LEVEL_REVIEW3 = 21;
+    static constexpr int menuNum = 3;  ///< pages of the start screen (only page 0 is the loading page)
+
+    // --- field codes ---------------------------------------------------------------------------
+    static constexpr int G_DEFAULT = 0;  ///< game type of a field (gType)
+    static constexpr int G_BALPOP1 = 1;
+    static constexpr int G_BALPOP2 = 2;
+    static constexpr int G_SKILL = 3;
+    static constexpr int L_DEFAULT = 3;  ///< content type of a field (lType)
+    static constexpr int L_BOATS_TRACK = 4;
+    static constexpr int L_CUSTOM = 5;
+    static constexpr int L_BOAT = 6;
+    static constexpr float NO_WATER = -1000;  ///< water level meaning no water, m
+    static constexpr float STORAGE_OLD = 0;
+    static constexpr float STORAGE_COMMON = 1;
+    static constexpr float totalUseDelta1 = 30;  ///< s between saves of the use time
+
+    // --- class-wide state ----------------------------------------------------------------------
+    /// Set for good when the application identifier has no edition: no start-up, no per-frame work.
+    static inline bool noStart = false;
+    /// The analytics hooks write their debug-log line.
+    static inline bool analyticsDebug = false;
+    static constexpr std::string_view anDelim = "*** *** *** ";
+    /// Relaxes the list filters and the proper-model / proper-field choices (the content browser sets it).
+    static inline bool boolTest1 = false;
+    /// Copy of mType for the course tiles.
+    static inline int mTYPE = 0;
+
+    /// The context; when there is none (and noStart is clear) asks the engine's Screens for the start
+    /// screen, whose component becomes the new context, and returns null meanwhile.
+    static Context* getContext(pf::Engine& engine);
+    static float getNOWATER() { return NO_WATER; }
+    /// Design size of the immediate-mode GUI coordinates.
+    static float getDesignWidth() { return 2048; }
+    static float getDesignHeight() { return 1536; }
+    /// Names of the connected game pads and joysticks (none without an Input module).
+    static std::vector<std::string> GetJoystickNames(const pf::Engine& engine);
+    /// Analytics hooks: one debug-log line while analyticsDebug is set; nothing is sent.
+    static void ScreenVisit(std::string_view name, std::optional<std::string_view> data);
+    static void CustomEvent(std::string_view id, std::optional<std::string_view> data);
+
+    // --- engine hooks ----------------------------------------------------------------------------
+    void start() override;
+    void update() override;
+    void onGui() override;
+    void onApplicationPause(bool status) override;
+
+    // --- start-up --------------------------------------------------------------------------------
+    /// Edition, defaults, bootstrap file and content address (creation step).
+    void Awake1();
+    /// Options, advertisement scheduler, catalogue, content version (initState 9).
+    void Awake2();
+    /// Browser start tab, first model and field, next screen (initState 9, after Awake2).
+    void Awake3();
+    /// Start-up stage step while initState < 10, the per-frame housekeeping after.
+    void Update1();
+    /// internetConnect := the network is reachable.
+    void checkInternet();
+    /// Fills wName and wfName.
+    void bildWindNames();
+    /// Page builder of the loading page: the text "Still loading...".
+    void loadingMenu(UIMenu& uim);
+    /// f clamped to 0..1 times the design width / height.
+    float getX(float f) const;
+    float getY(float f) const;
+    /// resRefres := the screen size differs from the stored one (which is then updated).
+    void updateResolution();
+    GameContext& getGX() { return *gx; }
+    /// The controller on the current model's root node; null without a model or controller.
+    ModelControl* getModelControl() const;
+    const std::string& getAssetName() const { return assetName; }
+    const std::string& getAPath() const { return apath; }
+    float getExitFlag() const { return exitFlag; }
+    void setExitFlag(float fl) { exitFlag = fl; }
+    bool isLowEnd() const { return lowEnd; }
+    void setLowEnd() { lowEnd = true; }
+
+    // --- options -------------------------------------------------------------------------------
+    /// Reads "options.txt": the server first, then the server through the cache (copy kept), else none.
+    void getOptions();
+
+    // --- per-frame housekeeping ----------------------------------------------------------------
+    /// New wind field with script wfName[i], its load flag set, advanced once by the frame time.
+    void loadWind(int i);
+    /// Ground probe and use time of a body (null: nothing); dt in s.
+    void updateModelUse(float dt, pf::RigidBody* body);
+    /// Seconds of use (loaded from the preference "totalUseTime" when still -1), truncated; -1 if none.
+    int getTotalUseTime();
+    void computeFPS();
+    void computeFPS1();
+    /// Moves the model node from the hub's axes while demoMode > 0.
+    void demoControls();
+
+    // --- selection -----------------------------------------------------------------------------
+    /// Item i is shown (showState 1) and passes the filter: type 0 models of kind modelType, type 1
+    /// fields for model kind modelType, any other type every item.
+    static bool showItem(const GameItemList& items, int i, int type, int modelType);
+    /// The next index after curInd (wrapping) that showItem accepts; curInd -1 starts at 0. When none
+    /// is accepted (or the list is empty) curInd itself, so the current item stays.
+    static int getNext(const GameItemList& items, int curInd, int type, int modelType);
+    /// The same backwards.
+    static int getPrev(const GameItemList& items, int curInd, int type, int modelType);
+    /// curLandscape := a field that suits the current model.
+    void getProperLandscape();
+    /// curModel := a model that suits the current field.
+    void getProperModel();
+    /// Element i of modelItems; null for an index outside the list.
+    std::shared_ptr<GameItem> getModelGameItem(int i) const;
+    /// Element i of landItems; null for an index outside the list.
+    std::shared_ptr<GameItem> getLandGameItem(int i) const;
+    /// The names of go's ancestors and go joined by "-", followed by the counter mk (which then grows).
+    std::string getFullName(const pf::Node& go);
+
+    // --- field instantiation -------------------------------------------------------------------
+    /// Builds the current field in the scene: tile manager, sky or scene object, water, floor,
+    /// decoration and extra objects by its content type and the current model's kind.
+    void instantiateLandscape();
+    /// Re-binds the sky shader of ga's renderers (null: nothing).
+    void landscapeRenderFix(pf::Node* ga);
+    /// Deactivates and destroys the default floor nodes.
+    void removeDefaultFloor();
+    /// The extra objects of a custom field.
+    void loadExtraObjects();
+    std::shared_ptr<pf::Prefab> getLandscape(int i) const;
+    /// landscapeObject1..3 for i 0..2; null otherwise.
+    std::shared_ptr<pf::Prefab> getLandscapeObject(int i) const;
+    void setActiveWaterId(int i) { waterId = i; }
+    int getActiveWaterId() const { return waterId; }
+    void setWaterLevel(float f) { waterLevel1 = f; }
+    float getWaterLevel() const { return waterLevel1; }
+    void setGameCamera(pf::Handle<pf::Node> go) { gameCamera = go; }
+    const pf::Handle<pf::Node>& getGameCamera() const { return gameCamera; }
+
+    // --- edition and start-up state ------------------------------------------------------------
+    float storageType = STORAGE_COMMON;
+    bool useContentFolders = false;   ///< cache and product files live in folders
+    bool standAloneRun = false;       ///< a desktop player edition
+    bool showNoAdds = false;          ///< the advertisement scheduler shows nothing
+    bool useNewMenu = false;          ///< Awake3 points LEVEL_MENU to LEVEL_NEWMENU
+    int test = 0;                     ///< 2: the start-up opens the play screen
+    bool lowEnd = false;              ///< graphics memory below 200 MB
+    bool internetConnectOld = false;  ///< internetConnect at creation
+    float enableReveiwPrompt = 1;
+    bool forceLoadParams = false;  ///< re-read a scene-object model's parameter files before building it
+
+    // --- control settings ----------------------------------------------------------------------
+    pf::Handle<Controller> ctl;         ///< the scene's input hub
+    std::shared_ptr<ControlerData> cd;  ///< the game-pad calibration
+    float controllerDataExist = 0;
+    float controllerType = 0;  ///< 0 touch sticks, 1 game pad, 2 keyboard
+    int controlMode = 2;       ///< stick mode 1-4 for aircraft
+    int controlModeBoat = 6;   ///< stick mode 5 or 6 for boats and cars
+    float curTouch = 2;        ///< touch sensitivity 1 low, 2 medium, 3 high
+    float fixedTouch = 1;
+    float showInplaySticks = 1;
+    float showControlSticks = 0;
+    float deadBand = 0;  ///< stick dead band, axis units
+    int demoMode = 0;    ///< > 0: demonstration controls; 2 also skips the field
+    int curSkill = 1;    ///< skill level 1-3
+
+    // --- camera and views ----------------------------------------------------------------------
+    float camMode = 1;  ///< camera mode 1-8
+    std::string camMode1, camMode2, camMode3, camMode4, camMode5, camMode6, camMode7, camMode8;
+    bool showCloseCam = true;
+    bool showWindsock = true;
+    pf::Handle<pf::Node> gameCamera;  ///< the play screen's camera node
+    pf::Handle<pf::Node> skyDome;     ///< the field's sky dome
+    float isRecording = 0;
+    float rotSpeed = 25;  ///< degrees per second of the main menu's turntable
+
+    // --- current model and field ---------------------------------------------------------------
+    pf::Handle<pf::Node> model;        ///< root node of the instantiated model
+    pf::Handle<pf::Node> modelObject;  ///< the node moved by the model's controller
+    pf::Handle<pf::Node> mobj;         ///< the model's "body" node
+    int mType = 0;                     ///< kind of the current model (ModelControl::M_HELI ...)
+    int lType = 0;                     ///< content type of the current field (L_DEFAULT ...)
+    int gType = 0;                     ///< game type of the current field (G_DEFAULT ...)
+    float modelTransState = 0;         ///< mode bits of a convertible model
+    float throttleHold = 0;
+    float idleUp = 0;
+    float crashFlag = 0;
+    float groundLevel = -1.7f;                     ///< m, height of the ground under the model
+    float groundDistance = 0;                      ///< m, height of the model above the ground
+    bool overWater = false;                        ///< the ground probe hit water
+    pf::Handle<pf::Node> landscape;                ///< the instantiated field object, null with a sky material or none
+    std::shared_ptr<pf::Prefab> landscapeObject1;  ///< decoration templates of default fields
+    std::shared_ptr<pf::Prefab> landscapeObject2;
+    std::shared_ptr<pf::Prefab> landscapeObject3;
+    std::shared_ptr<pf::Prefab> floorObject1;  ///< floor template of default fields
+    std::shared_ptr<pf::Prefab> lakeObject1;   ///< the common water object, once loaded
+    int curLandobject = 0;                     ///< index of the decoration placed
+    float lakeLevelStart = -2;                 ///< m, water level of tile courses at start
+    float lakeLevel = -2;                      ///< m, and now
+    pf::Vec3 sectorStartPos{3, -1.25f, 0};     ///< m, start of a tile course's first sector
+    int waterId = 0;                           ///< the active water volume of a tile course
+    float waterLevel1 = 0;                     ///< m, water level set by the tile-course world
+    std::unique_ptr<GameContext> gx;
+    /// The item of the stock model being run (set by the stock model controller).
+    std::shared_ptr<GameItem> curItem;
+
+    // --- wind, frame rate, use time ------------------------------------------------------------
+    std::shared_ptr<Wind> wind;                                    ///< the wind field, shared with the model
+    int curWind = 0;                                               ///< wind setting in use, 0-14
+    int selWind = 0;                                               ///< wind setting picked on the weather page
+    float windDir = 0;                                             ///< degrees
+    float windCoef = 0;                                            ///< strength factor
+    std::array<std::string, 15> wName;                             ///< display names of the wind settings
+    std::array<std::string, 15> wfName;                            ///< their script names
+    float updateInterval = 3, accum = 0, timeleft = 0, fps = 100;  ///< s, frames per s; 3 s window
+    int frames = 0;
+    float updateInterval1 = 1, accum1 = 0, timeleft1 = 0, fps1 = 0;  ///< the 1 s window
+    int frames1 = 0;
+    float totalUseTime = -1;               ///< s of use, -1 until loaded
+    float totalUseDelta = totalUseDelta1;  ///< s until the next save of the use time
+    float maxSpeed = 4;                    ///< m/s, speed threshold of the use rule
+    pf::Handle<pf::RigidBody> body;        ///< the body moved by the demonstration controls
+    bool takeHiResShot = false;            ///< screenshot key held since the last capture
+    int imgInd = 0;                        ///< number of the last screenshot
+
+    // --- screens and menus ---------------------------------------------------------------------
+    int mainMenuSubmenu = 0;  ///< page the main menu opens next (0 none)
+    float exitFlag = 0;       ///< 1: the main menu shows its exit page
+    int showVideoChannel = 0;
+    std::string sName1 = "Rates: Low", sName2 = "Rates: Medium", sName3 = "Rates: High";
+    std::unique_ptr<UIUtil> ui;      ///< the start screen's UI builder; null when it could not be built
+    std::vector<UIMenu> mn;          ///< the start screen's pages: 0 the loading page, 1 the start-up error page
+    int loadingScreenFlag = 0;       ///< 1 while the loading page is requested
+    pf::Handle<pf::Node> camObject;  ///< the start screen's node "Camera"
+    pf::Handle<pf::Camera> cam;
+    int wscr = 0, hscr = 0;  ///< pixels, screen size of the last updateResolution
+    bool resRefres = false;  ///< the screen size changed at the last updateResolution
+    bool paused = false;     ///< the scene messages OnPauseGame / OnResumeGame
+    bool paused1 = false;    ///< the application pause notification
+    int mk = 1;              ///< counter of getFullName
+    /// Why the start-up stopped on the start screen (shown by its error page); empty while all is well.
+    std::string startupError;
+
+    // --- options -------------------------------------------------------------------------------
+    std::optional<TextLines> optionLines;  ///< lines of the options file; none when no copy could be read
+    /// Keyword → values of every options line with a keyword and at least one value (first line wins).
+    std::map<std::string, std::vector<std::string>, std::less<>> optionValues;
+
+private:
+    void creationStep(const ContextSettings& settings);
+    void readBootstrapFile();
+    void startupStep();
+    /// Page builder of the start-up error page: the text startupError.
+    void startupErrorMenu(UIMenu& uim);
+    /// Blocks until the start-up worker has stored 2 or ended.
+    void awaitStartupWorker();
+    /// Loads the screen; a missing one other than the main menu falls back to the main menu.
+    void loadScreen(int screen);
+    void housekeeping();
+    /// Runs one housekeeping step; a failure is logged the first time that step fails.
+    template <class Step>
+    void runFrameStep(int index, std::string_view name, Step step);
+    void takeScreenshot();
+    void pushIntoController(Controller& hub);
+    void pushIntoModel(ModelControl& mc);
+    void probeGround(pf::RigidBody& probed);
+    void countUseTime(float dt);
+    void placeFieldObjects(GameItem& field);
+    pf::Node* instantiateAtOrigin(const pf::Prefab& templ);
+    bool fitsEdition(const GameItem& item) const;
+    void logCatalogue() const;
+
+    bool launched_ = false;  ///< the staged start-up runs (ContextSettings present)
+    std::function<std::unique_ptr<ThreadedJob>(Context&)> makeStartupWorker_;
+    std::unique_ptr<ThreadedJob> startupWorker_;
+    bool awaitStartupWorker_ = false;     ///< see ContextSettings::awaitStartupWorker
+    std::uint32_t failedFrameSteps_ = 0;  ///< bit i: housekeeping step i failed and was logged
+    bool updateFailureLogged_ = false;
+    std::unique_ptr<ScreenCapture> capture_;
+    // ===== end of the start-up and housekeeping block =====================================
+
+    // =====================================================================================
+    // UI toolkit and advertisements (UIUtil, UIMenu, UIStyle, AddManager). The start-up creates addMan
+    // after reading the options; every screen ticks it and every page tick reads its bannerShown.
+public:
+    /// The advertising service the scheduler uses: a NullAdService (every request fails) until one is set.
+    pf::AdService& adService();
+    /// Replaces the advertising service; only before addMan exists (the scheduler keeps a reference).
+    void setAdService(std::unique_ptr<pf::AdService> service);
+
+private:
+    std::unique_ptr<pf::AdService> adService_;  // declared before addMan, which refers to it
+
+public:
+    std::unique_ptr<AddManager> addMan;  ///< the advertisement scheduler; null until the start-up makes it
+    // ===== end of the UI toolkit block ===================================================
 };
 
 }  // namespace rcsim

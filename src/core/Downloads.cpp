@@ -10,9 +10,11 @@
 #include "platform/io/ZipExtractor.h"
 #include "platform/net/RequestPool.h"
 #include "platform/net/WebRequest.h"
+#include "platform/render/Cubemap.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Material.h"
 #include "platform/res/AssetBundle.h"
+#include "platform/res/ComponentType.h"
 #include "platform/res/Prefab.h"
 #include "platform/res/Resources.h"
 
@@ -86,6 +88,29 @@ bool isPictureFile(const fs::path& file) {
 template <pf::AssetClass T>
 std::shared_ptr<T> loadIfNamed(pf::AssetBundle& bundle, std::string_view assetName) {
     return bundle.contains(assetName) ? bundle.load<T>(assetName) : nullptr;
+}
+
+/// Sets "mute" on the root's sound source (its first AudioSource component), when it has one.
+void setSoundMute(pf::PrefabNode& root, bool mute) {
+    for (pf::PrefabComponent& component : root.components) {
+        if (component.type->name() != "AudioSource") continue;
+        const pf::ComponentField* field = component.type->findField("mute");
+        if (field == nullptr) return;
+        std::erase_if(component.fields, [field](const auto& entry) { return entry.first == field; });
+        component.fields.emplace_back(field, pf::FieldValue(std::in_place_type<bool>, mute));
+        return;
+    }
+}
+
+/// A copy of a bundle's object with its root renamed (when name is given) and its sound muted or not; the
+/// bundle's own object is shared and stays as loaded.
+std::shared_ptr<pf::Prefab> adjusted(const std::shared_ptr<pf::Prefab>& prefab, std::optional<std::string> name,
+                                     bool mute) {
+    if (!prefab) return nullptr;
+    pf::PrefabNode root = prefab->root();
+    if (name) root.name = std::move(*name);
+    setSoundMute(root, mute);
+    return std::make_shared<pf::Prefab>(prefab->source(), std::move(root));
 }
 
 }  // namespace
@@ -362,11 +387,12 @@ void Downloads::loadGameObject(Context& ctx, GameItem& item) {
     ctx.bundleList.push_back(item.modelBundle);
     pf::AssetBundle& bundle = *item.modelBundle;
 
-    item.gobj = loadIfNamed<pf::Prefab>(bundle, "Prefab");
+    // The model's object goes into the scene as "ModelObject" with its sound on; the crashed variant is silent.
+    item.gobj = adjusted(loadIfNamed<pf::Prefab>(bundle, "Prefab"), "ModelObject", false);
     item.loadParams();
-    item.gobj1 = loadIfNamed<pf::Prefab>(bundle, "PrefabCrashed");
+    item.gobj1 = adjusted(loadIfNamed<pf::Prefab>(bundle, "PrefabCrashed"), std::nullopt, true);
     debugLine(item.gobj1 ? "objHandler: crashed Object loaded " : "objHandler: crashed Object NOT loaded - is NULL");
-    // Bundles hold no cube maps (no such asset type): cubeMap stays empty.
+    item.cubeMap = loadIfNamed<pf::Cubemap>(bundle, "CubeMap");
     item.intObjBase = loadIfNamed<pf::Prefab>(bundle, "ObjectsBase");
     item.intObjAir = loadIfNamed<pf::Prefab>(bundle, "ObjectsAir");
     item.intObjWater = loadIfNamed<pf::Prefab>(bundle, "ObjectsWater");

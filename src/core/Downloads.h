@@ -78,8 +78,9 @@ public:
     static void objHandler(Context& ctx, GameItem& item, std::shared_ptr<pf::WebRequest> request, int dflag,
                            const std::string& fileName);
     /// For an item in state 7 holding its read request: opens the cached bundle, takes its objects and the
-    /// parameters, state 1. Nothing without a held request. A bundle that cannot be opened is deleted from the
-    /// cache and the item goes back to 5, so the next pass fetches it again.
+    /// parameters, state 1. The model object (gobj) is renamed "ModelObject" with its root's sound source
+    /// unmuted, the crashed variant's (gobj1) is muted. Nothing without a held request. A bundle that cannot
+    /// be opened is deleted from the cache and the item goes back to 5, so the next pass fetches it again.
     static void loadGameObject(Context& ctx, GameItem& item);
 
 private:

@@ -5,7 +5,7 @@
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/PathJoin.h"
-#include "platform/net/Http.h"
+#include "platform/net/CurlTransfer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -172,18 +172,24 @@ void FileUtils::DeleteDir(std::string_view appDataPath, std::string_view path) {
     pf::Log::warning("DeleteDir refused outside the cache and imported-model folders: " + name);
 }
 
-std::optional<TextLines> FileUtils::readWebFileLines(std::string_view address, const pf::HttpOptions& options) {
+std::optional<TextLines> FileUtils::readWebFileLines(std::string_view address, const pf::HttpOptions& options,
+                                                     pf::TransferControl* control) {
     if (debugFlag) pf::Log::debug("readWebFileLines: " + std::string(address));
     if (!address.starts_with("http://") && !address.starts_with("https://")) {
         if (debugFlag) pf::Log::debug("readWebFDileLines error: not a web address");
         return std::nullopt;
     }
-    const pf::HttpTextResult result = pf::Http::getText(std::string(address), options);
+    std::string body;
+    const auto sink = [&body](std::string_view chunk) {
+        body.append(chunk);
+        return true;
+    };
+    const pf::HttpOutcome result = pf::CurlTransfer(std::string(address), options).run(sink, control);
     if (!result.ok) {
         if (debugFlag) pf::Log::debug("readWebFDileLines error: " + result.error);
         return std::nullopt;
     }
-    TextLines lines = splitLines(result.body);
+    TextLines lines = splitLines(body);
     std::erase_if(lines, [](const std::string& line) { return line.empty(); });
     if (lines.empty()) {
         if (debugFlag) pf::Log::debug("readWebFileLines returns null");

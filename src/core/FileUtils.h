@@ -28,6 +28,7 @@
 // with a log line. Links are removed, never followed.
 
 #include "platform/net/HttpOptions.h"
+#include "platform/net/TransferControl.h"
 
 #include <cstdint>
 #include <istream>
@@ -85,8 +86,10 @@ public:
     static void DeleteDir(std::string_view appDataPath, std::string_view path);
 
     /// The non-empty lines of the text at an http:// or https:// address, fetched with one blocking
-    /// request (a status >= 400 is a failure); nullopt when none remains or on any failure.
-    static std::optional<TextLines> readWebFileLines(std::string_view address, const pf::HttpOptions& options = {});
+    /// request (a status >= 400 is a failure); nullopt when none remains or on any failure. control (may be
+    /// null) lets another thread cancel the request.
+    static std::optional<TextLines> readWebFileLines(std::string_view address, const pf::HttpOptions& options = {},
+                                                     pf::TransferControl* control = nullptr);
 };
 
 }  // namespace rcsim

@@ -49,8 +49,11 @@ std::string indexText(std::size_t index) {
 Job::Job() = default;
 
 Job::~Job() {
-    transfer_.cancel();
     joinThread();
+}
+
+void Job::CancelWork() {
+    transfer_->cancel();
 }
 
 void Job::setURL(std::string u) {
@@ -64,6 +67,7 @@ void Job::Log(const std::string& s) {
 
 void Job::OnStart() {
     Log("Import Started");
+    transfer_.emplace();  // Start calls this only between runs: no transfer holds the old control
     ctx = Context::getContext();
     if (ctx == nullptr || ctx->apath.empty()) return;
     path = ctx->apath + "/" + ctx->userModels + "/";
@@ -116,7 +120,7 @@ void Job::ThreadFunction() {
 }
 
 void Job::importList() {
-    const std::optional<TextLines> lines = FileUtils::readWebFileLines(url, options_);
+    const std::optional<TextLines> lines = FileUtils::readWebFileLines(url, options_, &*transfer_);
     if (!lines) {
         debugLine("reading web file=" + url + " failed - not found");
         Log("*** Error 10: list file not read " + url);
@@ -231,7 +235,7 @@ void Job::readWebFile(const std::string& address, const fs::path& destination) {
         std::optional<pf::AtomicFileWriter> file = pf::AtomicFileWriter::create(destination);
         if (!file) throw std::runtime_error("cannot create a file beside " + destination.string());
         const auto sink = [this, &file](std::string_view chunk) { return !isAborted && file->write(chunk); };
-        const pf::HttpOutcome outcome = pf::CurlTransfer(address, options_).run(sink, &transfer_);
+        const pf::HttpOutcome outcome = pf::CurlTransfer(address, options_).run(sink, &*transfer_);
         if (!outcome.ok) throw std::runtime_error(address + ": " + outcome.error);
         if (!file->commit()) throw std::runtime_error("cannot store " + destination.string());
     } catch (const std::exception& failure) {

@@ -22,8 +22,9 @@
 //
 // Threads: Start and Finish on the main thread; ThreadFunction touches only the
 // job's fields, the network and files below "UserModels". OnFinish has the
-// context rescan the imported models. The destructor cancels a running
-// transfer and joins the thread.
+// context rescan the imported models. Abort and the destructor cancel a
+// running transfer (list or archive) at once and join the thread; a later Start
+// transfers again.
 
 #include "core/ThreadedJob.h"
 #include "platform/net/HttpOptions.h"
@@ -85,8 +86,14 @@ private:
     void patchParams(const std::string& mainFolder, const std::string& firstLine);
     void removeArchive(const std::filesystem::path& archive);
 
-    pf::HttpOptions options_;       ///< copied from the context by OnStart
-    pf::TransferControl transfer_;  ///< cancelled by the destructor
+protected:
+    /// Cancels the running transfer.
+    void CancelWork() override;
+
+private:
+    pf::HttpOptions options_;  ///< copied from the context by OnStart
+    /// Of the run's transfers; cancelled by Abort and the destructor, made anew by OnStart.
+    std::optional<pf::TransferControl> transfer_{std::in_place};
 };
 
 }  // namespace rcsim

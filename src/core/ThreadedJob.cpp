@@ -51,6 +51,7 @@ bool ThreadedJob::Finish() {
 
 void ThreadedJob::joinThread() {
     isAborted = true;
+    CancelWork();
     if (m_Thread.joinable()) m_Thread.join();
 }
 

@@ -6,10 +6,12 @@
 // or write; nothing else is locked.
 //
 // Abort is cooperative: Abort() (and the destructor) set isAborted, which
-// ThreadFunction() checks at its own points, and join the thread. A derived job
-// whose ThreadFunction uses its own members must call joinThread() in its
-// destructor, so the thread has ended before those members go; the base
-// destructor joins too, for jobs without members of their own.
+// ThreadFunction() checks at its own points, call CancelWork() so that work
+// blocked in a wait (a transfer) ends it at once, and join the thread. A
+// derived job whose ThreadFunction uses its own members must call joinThread()
+// in its destructor, so the thread has ended before those members go (and its
+// own CancelWork is still the one called); the base destructor joins too, for
+// jobs without members of their own.
 
 #include <atomic>
 #include <mutex>
@@ -41,15 +43,18 @@ public:
 
     /// Does nothing while running; else running := true, isAborted := false, OnStart(), new thread.
     void Start();
-    /// isAborted := true, joins the thread (ThreadFunction stops at its next check), OnAbort(),
+    /// isAborted := true, CancelWork(), joins the thread (ThreadFunction stops at its next check), OnAbort(),
     /// running := false.
     void Abort();
     /// False while not done; when done: OnFinish() unless aborted, done := false, true.
     bool Finish();
 
 protected:
-    /// Asks the work to stop and waits for the thread; for derived destructors.
+    /// Asks the work to stop (isAborted, CancelWork) and waits for the thread; for derived destructors.
     void joinThread();
+    /// Called on the aborting thread after isAborted is set, before the join, while ThreadFunction may
+    /// still run: a job whose work can block in a wait it does not check isAborted in cancels that wait.
+    virtual void CancelWork() {}
 
     /// Set by Abort and the destructor, cleared by Start; ThreadFunction checks it.
     std::atomic<bool> isAborted{false};

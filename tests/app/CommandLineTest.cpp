@@ -24,6 +24,12 @@ TEST(CommandLine, FlagsAreRead) {
     EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
 }
 
+TEST(CommandLine, TheStartScreenTargetIsTheMainMenuUnlessPlayIsAsked) {
+    EXPECT_EQ(parseCommandLine({}, nullptr).options->screen, "menu");
+    EXPECT_EQ(parseCommandLine({"--screen", "play"}, nullptr).options->screen, "play");
+    EXPECT_EQ(parseCommandLine({"--screen", "menu"}, nullptr).options->screen, "menu");
+}
+
 TEST(CommandLine, AppIdComesFromTheEnvironmentUnlessTheFlagIsGiven) {
     EXPECT_EQ(parseCommandLine({}, "env.id").options->appId, "env.id");
     EXPECT_EQ(parseCommandLine({"--app-id", "flag.id"}, "env.id").options->appId, "flag.id");
@@ -42,6 +48,8 @@ TEST(CommandLine, BadInputIsAClearError) {
         {{"--frames", "12x"}, "--frames needs a whole number"},
         {{"--seconds", "nan"}, "--seconds needs a number"},
         {{"--seconds", "-1"}, "--seconds needs a number"},
+        {{"--screen", "credits"}, "--screen needs menu or play"},
+        {{"--screen"}, "--screen needs a value"},
     };
     for (const Row& row : rows) {
         const auto result = parseCommandLine(row.args, nullptr);

@@ -41,7 +41,7 @@ TEST(ShippedScreens, TheStartScreenBuildsWithoutContentErrors) {
     EXPECT_EQ(screens.current(), 0);
     EXPECT_EQ(log.count("at \""), 0) << "the start screen's content has errors";
 
-    const pf::Node* camera = engine.find("Main Camera");
+    const pf::Node* camera = engine.find("Camera");
     ASSERT_NE(camera, nullptr);
     EXPECT_NE(camera->getComponent<pf::Camera>(), nullptr);
     const pf::Node* light = engine.find("DirectionalLight");

@@ -7,6 +7,7 @@
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"
+#include "platform/render/Cubemap.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Rgba8.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,50 @@ TEST(Catalogue, ShippedFolderLackingARequiredResourceIsDropped) {
     for (const Row& row : rows)
         EXPECT_EQ(fixture->loadResource(row.item.folder, row.type) != nullptr, row.listed) << row.why;
     EXPECT_FALSE(fixture->loadResource(3, 7));  // neither model nor field
+}
+
+TEST(Catalogue, ShippedFieldCubeMapIsTakenWhenPresent) {
+    TempDir dir;
+    struct Row {
+        const char* folder;
+        const char* id;
+        const char* cubemap;  ///< content of "CubeMap.cubemap", or nullptr for none
+        bool filled;
+        const char* logged;  ///< text of an expected log line, or nullptr
+        const char* why;
+    };
+    const std::string faces = R"({"+X": "sky/a", "-X": "sky/b", "+Y": "sky/c", "-Y": "sky/d", "+Z": "sky/e")";
+    const std::string sixFaces = R"({"faces": )" + faces + R"(, "-Z": "sky/f"}})";
+    const std::string fiveFaces = R"({"faces": )" + faces + "}}";
+    const std::vector<Row> rows = {
+        {"landscapes/Lake", "lake", sixFaces.c_str(), true, nullptr, "six faces"},
+        {"landscapes/Plain", "plain", nullptr, false, nullptr, "no cube map: nothing to report"},
+        {"landscapes/Broken", "broken", fiveFaces.c_str(), false, "CubeMap.cubemap at \"/faces/-Z\"",
+         "a bad cube map is logged and the field listed without it"},
+    };
+    for (const char* face : {"a", "b", "c", "d", "e", "f"})
+        writePicture(dir / "resources/sky" / (std::string(face) + ".png"));
+    for (const Row& row : rows) {
+        writeShipped(dir, {row.folder, row.id, {"Field", "Grass", "Free"}, "landPlaneFlag 1\n"});
+        if (row.cubemap != nullptr) dir.write("resources/" + std::string(row.folder) + "/CubeMap.cubemap", row.cubemap);
+    }
+    ContextFixture fixture(dir / "resources");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        pf::LogCapture log;
+        const std::shared_ptr<GameItem> item = fixture->loadResource(row.folder, 2);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->cubeMap != nullptr, row.filled);
+        if (item->cubeMap) {
+            EXPECT_EQ(item->cubeMap->size(), 2);
+            EXPECT_EQ(item->cubeMap->getPixels32(pf::CubemapFace::NegativeZ).front(), (pf::Rgba8{10, 20, 30, 255}));
+        }
+        if (row.logged != nullptr) {
+            EXPECT_TRUE(log.contains(row.logged));
+        } else {
+            EXPECT_EQ(log.count("CubeMap"), 0);
+        }
+    }
 }
 
 TEST(Catalogue, ShippedIndexEndsAtItsFirstEmptyOrRemarkLine) {
@@ -485,6 +531,44 @@ TEST(Catalogue, CurrentModelAndFieldAreFoundAgainByIdAfterARebuild) {
     f.ctx.storeModList->clear();
     f.ctx.loadContent();
     EXPECT_EQ(f.ctx.modelItems[static_cast<std::size_t>(f.ctx.curModel)]->productIdentifier, "cub1");
+}
+
+TEST(Catalogue, ABuildScansTheImportedModelsUnlessSwitchedOff) {
+    struct Row {
+        const char* what;
+        std::optional<float> loadFileModels;  ///< nullopt: as a new context has it
+        std::vector<std::string> models;
+    };
+    const std::vector<Row> rows = {
+        // A new context scans "UserModels" at each build.
+        {"default", std::nullopt, {"Mine", "cub1", "gyro1"}},
+        {"switched off", 0.0f, {"cub1", "gyro1"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CatalogueFixture f;
+        writeImported(f.fixture, "Mine", "modelType 1\n", true);
+        if (row.loadFileModels) f.ctx.loadFileModels = *row.loadFileModels;
+        f.ctx.loadContent();
+        EXPECT_EQ(ids(f.ctx.modelItems), row.models);
+    }
+}
+
+TEST(Catalogue, AnImportedCurrentModelStaysCurrentThroughARebuild) {
+    CatalogueFixture f;
+    writeImported(f.fixture, "Mine", "modelType 1\n", true);
+    writeImported(f.fixture, "Yours", "modelType 0\n", true);
+    f.ctx.loadFileModels = 1;
+    f.ctx.loadContent();
+    ASSERT_EQ(ids(f.ctx.modelItems), (std::vector<std::string>{"Mine", "Yours", "cub1", "gyro1"}));
+    f.ctx.curModel = 1;      // Yours
+    f.ctx.curLandscape = 1;  // bare1
+
+    // The imported models are read again during the rebuild; the current one must still be found.
+    f.ctx.loadContent();
+    ASSERT_EQ(f.ctx.modelItems.size(), 4u);
+    EXPECT_EQ(f.ctx.modelItems[static_cast<std::size_t>(f.ctx.curModel)]->productIdentifier, "Yours");
+    EXPECT_EQ(f.ctx.landItems[static_cast<std::size_t>(f.ctx.curLandscape)]->productIdentifier, "bare1");
 }
 
 TEST(Catalogue, ChangeTestComparesLineCountsOfCachedAndServedLists) {

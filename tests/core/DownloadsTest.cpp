@@ -4,12 +4,18 @@
 #include "core/Downloads.h"
 #include "core/GameItem.h"
 #include "core/ZipBuilder.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/io/FileIO.h"
 #include "platform/net/WebRequest.h"
+#include "platform/render/Cubemap.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/res/AssetBundle.h"
+#include "platform/res/PlatformComponents.h"
 #include "platform/res/Prefab.h"
+#include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Node.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -321,11 +327,120 @@ TEST_F(DownloadsTest, SelectOfADownloadedItemPassesNineAndTenToSeven) {
     Downloads::loadGameObject(ctx_.context(), *item);
     EXPECT_EQ(item->state, 1);
     ASSERT_NE(item->gobj, nullptr);
-    EXPECT_EQ(item->gobj->name(), "Plane");
+    EXPECT_EQ(item->gobj->name(), "ModelObject");
     EXPECT_EQ(item->gobj1, nullptr);
     EXPECT_EQ(item->getParamNum("mass"), 2);
     ASSERT_EQ(ctx_->bundleList.size(), 1u);
     EXPECT_EQ(ctx_->bundleList.front(), item->modelBundle);
+}
+
+TEST_F(DownloadsTest, FieldBundleCubeMapFillsTheItem) {
+    struct Row {
+        const char* what;
+        bool withCubeMap;
+    };
+    const std::vector<Row> rows = {
+        {"a bundle with a \"CubeMap\" asset", true},
+        {"a bundle without one", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string assets = R"({"name": "Prefab", "type": "prefab", "file": "Prefab.prefab"})";
+        ZipBuilder bundle;
+        bundle.file("Prefab.prefab", R"({"name": "Field"})");
+        if (row.withCubeMap) {
+            assets += R"(, {"name": "CubeMap", "type": "cubemap", "file": "sky/CubeMap.cubemap"})";
+            bundle.file("sky/CubeMap.cubemap", R"({"faces": {"+X": "sky/f", "-X": "sky/f", "+Y": "sky/f",
+                                                             "-Y": "sky/f", "+Z": "sky/f", "-Z": "sky/f"}})");
+            bundle.file("sky/f.png", pictureBytes());
+        }
+        bundle.file("manifest.json", R"({"name": "Bundle", "assets": [)" + assets + "]}");
+        const auto item = addItem(std::string("field") + (row.withCubeMap ? "1" : "0"), false);
+        serve(*item, "params.txt", "landPlaneFlag 1\n");
+        cache(*item, ctx_->assetName, bundle.bytes());
+        pass();
+        ASSERT_EQ(item->state, 8);
+        item->state = 9;
+        ASSERT_TRUE(settle(*item));
+        ASSERT_EQ(item->state, 7);
+
+        Downloads::loadGameObject(ctx_.context(), *item);
+        EXPECT_EQ(item->state, 1);
+        EXPECT_NE(item->gobj, nullptr);
+        ASSERT_EQ(item->cubeMap != nullptr, row.withCubeMap);
+        if (item->cubeMap) {
+            EXPECT_EQ(item->cubeMap->size(), 2);
+            EXPECT_EQ(item->cubeMap->getPixels32(pf::CubemapFace::PositiveY).front(), (pf::Rgba8{200, 100, 50, 255}));
+        }
+    }
+}
+
+TEST_F(DownloadsTest, OpenedModelIsNamedModelObjectWithItsSoundOnAndTheCrashedOnesOff) {
+    pf::registerPlatformComponents(ctx_.engine().module<pf::Resources>()->components());
+    ctx_.engine().addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = true});
+    /// The components of an object with a sound source whose "mute" field is as given (none: not set).
+    const auto sound = [](std::optional<bool> mute) {
+        const std::string muteField = mute ? std::string(R"("mute": )") + (*mute ? "true" : "false") + ", " : "";
+        return R"(, "components": [{"type": "AudioSource", "fields": {)" + muteField + R"("volume": 0.5}}])";
+    };
+    struct Row {
+        const char* what;
+        std::string modelComponents;  ///< JSON after the root's name, "" for none
+        std::string crashedComponents;
+    };
+    const std::vector<Row> rows = {
+        // Stored the wrong way round: the model is heard, its crashed variant is not.
+        {"muted model, sounding crash", sound(true), sound(false)},
+        // Sources without a stored mute setting get one.
+        {"mute not set", sound(std::nullopt), sound(std::nullopt)},
+        // Already as they should be.
+        {"already right", sound(false), sound(true)},
+        // Objects without a sound source are only renamed (the model) or taken as they are.
+        {"no sound sources", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ctx_->modelItems.clear();
+        const auto item = addItem(std::string("snd") + std::to_string(&row - rows.data()));
+        serve(*item, "params.txt", "modelType 1\n");
+        cache(*item, ctx_->assetName,
+              ZipBuilder()
+                  .file("manifest.json", R"({"name": "Bundle", "assets": [)"
+                                         R"({"name": "Prefab", "type": "prefab", "file": "Prefab.prefab"},)"
+                                         R"({"name": "PrefabCrashed", "type": "prefab", "file": "Crashed.prefab"}]})")
+                  .file("Prefab.prefab",
+                        R"({"name": "Plane", "children": [{"name": "body"}])" + row.modelComponents + "}")
+                  .file("Crashed.prefab", R"({"name": "Wreck")" + row.crashedComponents + "}")
+                  .bytes());
+        pass();
+        ASSERT_EQ(item->state, 8);
+        item->state = 9;
+        ASSERT_TRUE(settle(*item));
+        ASSERT_EQ(item->state, 7);
+        Downloads::loadGameObject(ctx_.context(), *item);
+        ASSERT_EQ(item->state, 1);
+        ASSERT_NE(item->gobj, nullptr);
+        ASSERT_NE(item->gobj1, nullptr);
+
+        EXPECT_EQ(item->gobj->name(), "ModelObject");
+        EXPECT_EQ(item->gobj1->name(), "Wreck");
+        pf::Node& model = item->gobj->instantiate(ctx_.engine());
+        pf::Node& wreck = item->gobj1->instantiate(ctx_.engine());
+        EXPECT_EQ(model.name(), "ModelObject(Clone)");
+        EXPECT_NE(model.find("body"), nullptr);  // the rest of the tree is kept
+        const auto* modelSound = model.getComponent<pf::AudioSource>();
+        const auto* wreckSound = wreck.getComponent<pf::AudioSource>();
+        ASSERT_EQ(modelSound != nullptr, !row.modelComponents.empty());
+        ASSERT_EQ(wreckSound != nullptr, !row.crashedComponents.empty());
+        if (modelSound != nullptr) {
+            EXPECT_FALSE(modelSound->mute());
+            EXPECT_FLOAT_EQ(modelSound->volume(), 0.5f);  // the other settings stay
+        }
+        if (wreckSound != nullptr) {
+            EXPECT_TRUE(wreckSound->mute());
+            EXPECT_FLOAT_EQ(wreckSound->volume(), 0.5f);
+        }
+    }
 }
 
 TEST_F(DownloadsTest, SelectWhoseFileMustBeFetchedStillReachesSeven) {

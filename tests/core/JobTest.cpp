@@ -246,6 +246,51 @@ TEST_F(JobTest, HostileArchivesTouchNothingOutsideTheirModels) {
     }
 }
 
+TEST_F(JobTest, AbortCancelsAStalledTransferPromptlyAndTheJobCanRunAgain) {
+    fixture_->importOptions.totalTimeoutMs = 20000;
+    struct Row {
+        const char* what;
+        std::string address;
+    };
+    const std::vector<Row> rows = {
+        // The archive stalls halfway through its body.
+        {"stalled archive", "/import/Cub.zip"},
+        // The list itself stalls.
+        {"stalled list", "/import/two.lst"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(userModels());
+        server_.clearFaults();
+        server_.setFault(row.address, Fault{FaultKind::Stall, 200, 8000ms});
+        Job job;
+        job.url = url(row.address);
+        job.Start();
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (server_.requestCount(row.address) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(server_.requestCount(row.address), 1);
+
+        // Far below the stall and the time-out: the transfer is cancelled, not waited for.
+        const auto start = std::chrono::steady_clock::now();
+        job.Abort();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        EXPECT_FALSE(job.IsRunning());
+        EXPECT_EQ(job.tlist.back(), "*** Error 7: Job Aborted");
+        EXPECT_TRUE(job.Finish());
+        EXPECT_EQ(std::count(job.tlist.begin(), job.tlist.end(), "Import Ended"), 0);
+        EXPECT_TRUE(userEntries().empty());
+
+        // Started again, the same job imports: the cancel of the aborted run is not kept.
+        server_.clearFaults();
+        job.Start();
+        const auto again = std::chrono::steady_clock::now() + 10s;
+        while (!job.Finish() && std::chrono::steady_clock::now() < again) std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(job.retCode, 0);
+        EXPECT_EQ(userEntries(), std::vector<std::string>{"Cub"});
+    }
+}
+
 TEST_F(JobTest, DestroyingAJobCancelsItsTransfer) {
     fixture_->importOptions.totalTimeoutMs = 20000;
     server_.setFault("/import/Cub.zip", Fault{FaultKind::Stall, 200, 10000ms});

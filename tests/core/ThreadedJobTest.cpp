@@ -94,6 +94,35 @@ TEST(ThreadedJob, AbortStopsTheWorkCooperativelyAndSkipsTheFinishHandler) {
     EXPECT_EQ(job.finishes, 0);
 }
 
+/// Blocked in a wait that only CancelWork ends (as a transfer is), never checking isAborted itself.
+class BlockedJob : public rcsim::ThreadedJob {
+public:
+    ~BlockedJob() override { joinThread(); }
+
+    void ThreadFunction() override {
+        started = true;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!woken && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    }
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> woken{false};
+
+protected:
+    void CancelWork() override { woken = true; }
+};
+
+TEST(ThreadedJob, AbortWakesBlockedWorkBeforeItWaitsForTheThread) {
+    BlockedJob job;
+    job.Start();
+    while (!job.started) std::this_thread::sleep_for(1ms);
+    const auto start = std::chrono::steady_clock::now();
+    job.Abort();
+    EXPECT_TRUE(job.woken);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_FALSE(job.IsRunning());
+}
+
 TEST(ThreadedJob, DestroyingARunningJobStopsAndJoinsItsThread) {
     std::atomic<bool> ended{false};
     auto job = std::make_unique<GateJob>(&ended);

@@ -1,0 +1,21 @@
+#include "core/CoreComponents.h"
+
+#include "core/Context.h"
+#include "core/MainMenuTitles.h"
+#include "platform/res/ComponentRegistry.h"
+#include "platform/res/Prefab.h"
+
+namespace rcsim {
+
+void registerCoreComponents(pf::ComponentRegistry& registry) {
+    registry.add<Context>("Context")
+        .field("floorObject1", &Context::floorObject1)
+        .field("landscapeObject1", &Context::landscapeObject1)
+        .field("landscapeObject2", &Context::landscapeObject2)
+        .field("landscapeObject3", &Context::landscapeObject3)
+        .field("deadBand", &Context::deadBand)
+        .unique();
+    registry.add<MainMenuTitles>("MainMenuTitles");
+}
+
+}  // namespace rcsim

@@ -1,0 +1,18 @@
+#pragma once
+// Registers the component types of the application core that screens and
+// content carry, with the fields content may set (every type also has
+// "enabled"):
+//   Context         floorObject1, landscapeObject1, landscapeObject2, landscapeObject3 (.prefab
+//                   resources: the floor and decoration templates of default fields), deadBand; one
+//                   per node
+//   MainMenuTitles  (no fields)
+
+namespace rcsim::platform {
+class ComponentRegistry;
+}
+
+namespace rcsim {
+
+void registerCoreComponents(rcsim::platform::ComponentRegistry& registry);
+
+}  // namespace rcsim

@@ -1,0 +1,55 @@
+#include "modelfiles/ParamsRecord.h"
+
+#include "modelfiles/TextNumbers.h"
+
+namespace rcsim {
+
+const std::vector<std::string>* ParamsRecord::values(std::string_view key) const {
+    const auto it = ht.find(key);
+    return it == ht.end() ? nullptr : &it->second;
+}
+
+float ParamsRecord::getParamNum(std::string_view key, int ind) const {
+    const auto* list = values(key);
+    if (list == nullptr || ind < 0 || static_cast<std::size_t>(ind) >= list->size()) return P_ERR;
+    float value = 0.0f;
+    return TextNumbers::parseFloat((*list)[static_cast<std::size_t>(ind)], value) ? value : P_ERR;
+}
+
+float ParamsRecord::getParamNum(float notFoundValue, std::string_view key) const {
+    return getParamNum(notFoundValue, key, 0);
+}
+
+float ParamsRecord::getParamNum(float notFoundValue, std::string_view key, int ind) const {
+    const float value = getParamNum(key, ind);
+    return value == P_ERR ? notFoundValue : value;
+}
+
+pf::Vec3 ParamsRecord::getParamVect(const pf::Vec3& notFound, std::string_view key, int ind) const {
+    const auto* list = values(key);
+    if (list == nullptr || list->size() < 3 || ind < 0) return notFound;
+    const std::size_t lastTriple = list->size() / 3 - 1;
+    const std::size_t first = 3 * std::min(static_cast<std::size_t>(ind), lastTriple);
+    float xyz[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!TextNumbers::parseFloat((*list)[first + i], xyz[i])) return notFound;
+    }
+    return {xyz[0], xyz[1], xyz[2]};
+}
+
+std::optional<std::string> ParamsRecord::getParamVal(std::string_view key, int ind) const {
+    const auto* list = values(key);
+    if (list == nullptr || ind < 0 || static_cast<std::size_t>(ind) >= list->size()) return std::nullopt;
+    return (*list)[static_cast<std::size_t>(ind)];
+}
+
+std::string ParamsRecord::getParamVal(std::string_view notFound, std::string_view key) const {
+    return getParamVal(notFound, key, 0);
+}
+
+std::string ParamsRecord::getParamVal(std::string_view notFound, std::string_view key, int ind) const {
+    auto value = getParamVal(key, ind);
+    return value ? std::move(*value) : std::string(notFound);
+}
+
+}  // namespace rcsim

@@ -1,0 +1,393 @@
+#!/usr/bin/env python3
+"""Generates the content shipped in resources/ (checked in): the shipped
+fields and models with the indexes the catalogue reads, the common field
+objects (floor, water, decorations) and the initial content archives.
+
+    resources/models/models.txt              one model folder per line
+    resources/models/<Model>/                desc, productId, image, params, Prefab
+    resources/landscapes/landscapes.txt      one field folder per line
+    resources/landscapes/<Field>/            desc, productId, image, params, and by content type
+                                             Prefab, ObjectsBase, ObjectsAir, ObjectsWater
+    resources/landscapes/Common/             meshes, textures, materials, Floor, WaterObject,
+                                             HeliPad, Cones, Pylons
+    resources/InitFiles*.zip                 initial content archive of each edition kind: the
+                                             default "options.txt" in each content id's cache folder
+
+Our own simple scenery: flat textured ground at -1.7 m, boxes for buildings,
+trees and buoys, a water plane with its water collider (layer 15) where the
+content type has water. Only the Python standard library is used; PNGs are
+written with zlib, zips are stored with a fixed timestamp and sorted entries,
+so the output is byte-for-byte reproducible. A run replaces exactly what it
+writes and leaves everything else in resources/ alone.
+
+    tools/generate-shipped-content.py [resources-folder]
+"""
+
+import json
+import pathlib
+import shutil
+import struct
+import sys
+import zipfile
+import zlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+FIXED_TIME = (2020, 1, 1, 0, 0, 0)
+GROUND_Y = -1.7  # flat ground of every field, m
+WATER_LAYER = 15
+COMMON = "landscapes/Common"
+
+OPTIONS = [
+    "andrHeliAP 120 3 60 2 30 5 0",
+    "andrPlaneAP 120 3 60 2 30 5 0",
+    "andrBoatAP 120 3 60 2 30 5 0",
+    "andrAllAP 120 3 60 2 30 5 1",
+    "reviewParams 5 3 10",
+]
+
+# Initial content archive of each edition model type and the content ids (cache folders) using it.
+INIT_ARCHIVES = {
+    "InitFilesAndrAll.zip": ["members1", "vtallver335"],
+    "InitFilesAndrHeli.zip": ["vtheli2ver335"],
+    "InitFilesAndrPlane.zip": ["vtplane2ver335"],
+    "InitFilesAndrBoats.zip": ["vtboatsver335"],
+}
+
+
+# --- files -------------------------------------------------------------------------------------------
+
+def text(lines):
+    return "".join(line + "\n" for line in lines).encode("utf-8")
+
+
+def json_bytes(value):
+    return (json.dumps(value, indent=2, sort_keys=True) + "\n").encode("utf-8")
+
+
+def png(width, height, pixel):
+    raw = bytearray()
+    for y in range(height):
+        raw.append(0)
+        for x in range(width):
+            raw.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + \
+        chunk(b"IEND", b"")
+
+
+def write_zip(path, entries):
+    with zipfile.ZipFile(path, "w", compression=zipfile.ZIP_STORED) as archive:
+        for name in sorted(entries):
+            info = zipfile.ZipInfo(name, date_time=FIXED_TIME)
+            info.create_system = 3
+            info.external_attr = 0o100644 << 16
+            archive.writestr(info, entries[name])
+
+
+# --- pictures ----------------------------------------------------------------------------------------
+
+def noise(x, y, seed):
+    """Deterministic value 0..1 per pixel."""
+    h = (x * 374761393 + y * 668265263 + seed * 2246822519) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+    return ((h ^ (h >> 16)) & 0xFF) / 255.0
+
+
+def speckled(colour, spread, seed):
+    def pixel(x, y):
+        f = 1.0 + spread * (noise(x, y, seed) - 0.5)
+        return tuple(max(0, min(255, round(c * f))) for c in colour) + (255,)
+    return pixel
+
+
+def striped(colour, stripe, every, seed):
+    base = speckled(colour, 0.15, seed)
+
+    def pixel(x, y):
+        return tuple(stripe) + (255,) if y % every == 0 else base(x, y)
+    return pixel
+
+
+TEXTURES = {
+    "grass": speckled((70, 140, 55), 0.35, 1),
+    "sand": speckled((205, 185, 140), 0.25, 2),
+    "asphalt": speckled((70, 70, 75), 0.3, 3),
+    "water": speckled((40, 95, 160), 0.15, 4),
+    "wood": striped((140, 95, 55), (110, 70, 40), 8, 5),
+    "leaves": speckled((40, 100, 40), 0.5, 6),
+    "concrete": speckled((170, 170, 165), 0.2, 7),
+    "paint-white": speckled((235, 235, 235), 0.05, 8),
+    "paint-red": speckled((200, 40, 35), 0.08, 9),
+    "paint-orange": speckled((240, 130, 30), 0.08, 10),
+    "paint-yellow": speckled((235, 200, 40), 0.08, 11),
+}
+
+
+def preview(sky, ground, accent):
+    """A 128 x 96 picture: sky above, ground below, an accent block in the middle."""
+    def pixel(x, y):
+        if 40 <= x < 88 and 44 <= y < 64:
+            return accent + (255,)
+        return (sky if y < 48 else ground) + (255,)
+    return png(128, 96, pixel)
+
+
+# --- meshes (OBJ: right-handed, counter-clockwise fronts; the engine's reader mirrors x) ------------
+
+def obj(name, quads):
+    """quads: (corners [4 x (x, y, z)], normal, uvs [4 x (u, v)]), corners counter-clockwise from outside."""
+    lines = ["# " + name + ", generated by tools/generate-shipped-content.py", "o " + name]
+    for corners, normal, uvs in quads:
+        a, b, c = corners[0], corners[1], corners[2]
+        cross = ((b[1] - a[1]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[1] - a[1]),
+                 (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]),
+                 (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]))
+        assert sum(cross[i] * normal[i] for i in range(3)) > 0, name + ": a quad faces inwards"
+    for corners, _, _ in quads:
+        lines += ["v %g %g %g" % corner for corner in corners]
+    for _, _, uvs in quads:
+        lines += ["vt %g %g" % uv for uv in uvs]
+    for _, normal, _ in quads:
+        lines.append("vn %g %g %g" % normal)
+    for q in range(len(quads)):
+        refs = ["%d/%d/%d" % (q * 4 + i + 1, q * 4 + i + 1, q + 1) for i in range(4)]
+        lines.append("f " + " ".join(refs))
+    return text(lines)
+
+
+def box_mesh():
+    """Unit cube centred on the origin, one texture tile per face."""
+    uv = [(0, 0), (1, 0), (1, 1), (0, 1)]
+    h = 0.5
+    faces = [
+        ([(h, -h, -h), (h, h, -h), (h, h, h), (h, -h, h)], (1, 0, 0)),
+        ([(-h, -h, h), (-h, h, h), (-h, h, -h), (-h, -h, -h)], (-1, 0, 0)),
+        ([(-h, h, -h), (-h, h, h), (h, h, h), (h, h, -h)], (0, 1, 0)),
+        ([(-h, -h, h), (-h, -h, -h), (h, -h, -h), (h, -h, h)], (0, -1, 0)),
+        ([(h, -h, h), (h, h, h), (-h, h, h), (-h, -h, h)], (0, 0, 1)),
+        ([(-h, -h, -h), (-h, h, -h), (h, h, -h), (h, -h, -h)], (0, 0, -1)),
+    ]
+    return obj("box", [(corners, normal, uv) for corners, normal in faces])
+
+
+def plane_mesh(name, size, tiles):
+    """A square of side `size` m at y 0 facing up, its texture repeated `tiles` times per side."""
+    h = size / 2
+    corners = [(-h, 0, -h), (-h, 0, h), (h, 0, h), (h, 0, -h)]
+    uvs = [(0, 0), (0, tiles), (tiles, tiles), (tiles, 0)]
+    return obj(name, [(corners, (0, 1, 0), uvs)])
+
+
+# --- prefabs -----------------------------------------------------------------------------------------
+
+def material(texture):
+    return {"shader": "Standard", "colors": {"_Color": [1, 1, 1, 1]},
+            "textures": {"_MainTex": COMMON + "/textures/" + texture}, "floats": {"_Glossiness": 0.1}}
+
+
+def block(name, position, scale, texture, collider=True, layer=None):
+    """A textured box with its collider."""
+    node = {"name": name, "position": list(position), "scale": list(scale),
+            "mesh": COMMON + "/meshes/box", "materials": [COMMON + "/materials/" + texture]}
+    if collider:
+        node["components"] = [{"type": "BoxCollider", "fields": {"center": [0, 0, 0], "size": [1, 1, 1]}}]
+    if layer is not None:
+        node["layer"] = layer
+    return node
+
+
+def ground(name, texture, size=400, y=GROUND_Y):
+    """A flat textured ground whose collider's top is the ground level."""
+    return {"name": name, "position": [0, y, 0], "mesh": COMMON + "/meshes/ground",
+            "materials": [COMMON + "/materials/" + texture], "scale": [size / 400, 1, size / 400],
+            "components": [{"type": "BoxCollider", "fields": {"center": [0, -0.5, 0], "size": [400, 1, 400]}}]}
+
+
+def water(name="Water", y=GROUND_Y):
+    """A water plane with its water collider below the surface, on the water-collider layer."""
+    return {"name": name, "position": [0, y, 0], "layer": WATER_LAYER, "mesh": COMMON + "/meshes/water",
+            "materials": [COMMON + "/materials/water"],
+            "components": [{"type": "BoxCollider",
+                            "fields": {"center": [0, -1, 0], "size": [400, 2, 400], "isTrigger": True}}]}
+
+
+def tree(name, x, z, height=4.0):
+    return {"name": name, "position": [x, GROUND_Y, z], "children": [
+        block("Trunk", (0, height * 0.2, 0), (0.3, height * 0.4, 0.3), "wood"),
+        block("Crown", (0, height * 0.65, 0), (1.8, height * 0.5, 1.8), "leaves", collider=False),
+    ]}
+
+
+def buoy(name, x, z):
+    return block(name, (x, GROUND_Y + 0.2, z), (0.4, 0.6, 0.4), "paint-orange")
+
+
+def prefab(name, children):
+    return {"name": name, "children": children}
+
+
+def common_prefabs():
+    return {
+        "Floor": prefab("Floor", [ground("GrassFloor", "grass")]),
+        "WaterObject": prefab("WaterObject", [water()]),
+        "HeliPad": prefab("HeliPad", [
+            block("Pad", (0, GROUND_Y + 0.05, 6), (4, 0.1, 4), "concrete"),
+            block("PadMark", (0, GROUND_Y + 0.11, 6), (2.4, 0.02, 0.4), "paint-white", collider=False),
+        ]),
+        "Cones": prefab("Cones", [block("Cone%d" % i, (-6 + 3 * i, GROUND_Y + 0.25, 10), (0.3, 0.5, 0.3),
+                                        "paint-orange") for i in range(5)]),
+        "Pylons": prefab("Pylons", [
+            block("PylonLeft", (-25, GROUND_Y + 3, 40), (0.6, 6, 0.6), "paint-red"),
+            block("PylonRight", (25, GROUND_Y + 3, 40), (0.6, 6, 0.6), "paint-red"),
+        ]),
+    }
+
+
+# --- items -------------------------------------------------------------------------------------------
+
+MODELS = [
+    {
+        "folder": "SportPlane", "id": "sport1",
+        "desc": ["Sport Plane", "A low-wing sport plane shipped with the app", "Free"],
+        "params": ["conentType 2", "mass 1.1"],
+        "picture": ((150, 190, 235), (80, 150, 70), (200, 40, 35)),
+        "prefab": prefab("SportPlane", [{"name": "body", "children": [
+            block("Fuselage", (0, 0, 0), (0.16, 0.18, 1.1), "paint-red", collider=False),
+            block("Wing", (0, -0.05, 0.1), (1.3, 0.03, 0.22), "paint-white", collider=False),
+            block("Tailplane", (0, 0.02, -0.5), (0.45, 0.02, 0.12), "paint-white", collider=False),
+            block("Fin", (0, 0.12, -0.5), (0.02, 0.2, 0.14), "paint-red", collider=False),
+        ]}]),
+    },
+]
+
+FIELDS = [
+    {
+        "folder": "Airfield", "id": "airfield1",
+        "desc": ["Airfield", "A flat grass airfield with a runway", "Free"],
+        "params": ["conentType 3", "gameType 0", "landPlaneFlag 1", "landHeliFlag 1", "landBoatFlag 0",
+                   "landCarFlag 0", "landObjectInd 0", "modelStartPos 4 -1.3 0", "modelStartRotDeg 0 -90 0"],
+        "picture": ((150, 190, 235), (70, 140, 55), (70, 70, 75)),
+        "Prefab": prefab("Airfield", [
+            block("Runway", (0, GROUND_Y + 0.01, 0), (12, 0.02, 120), "asphalt", collider=False),
+            block("Hangar", (-25, GROUND_Y + 3, 20), (12, 6, 10), "concrete"),
+            block("Windsock", (10, GROUND_Y + 2, 8), (0.1, 4, 0.1), "paint-white"),
+            tree("Tree1", -30, -20), tree("Tree2", -34, -14, 5), tree("Tree3", 30, 35, 6),
+        ]),
+    },
+    {
+        "folder": "Harbour", "id": "harbour1",
+        "desc": ["Harbour", "A harbour with open water", "Free"],
+        "params": ["conentType 3", "gameType 0", "landPlaneFlag 0", "landHeliFlag 0", "landBoatFlag 1",
+                   "landCarFlag 0", "modelStartPos 0 -1.6 5"],
+        "picture": ((150, 190, 235), (40, 95, 160), (140, 95, 55)),
+        "Prefab": prefab("Harbour", [
+            block("Shore", (0, GROUND_Y - 0.5, -40), (200, 1.6, 30), "sand"),
+            block("Pier", (8, GROUND_Y + 0.3, -15), (3, 0.3, 20), "wood"),
+            block("Boathouse", (-15, GROUND_Y + 2.5, -40), (8, 5, 6), "wood"),
+        ]),
+    },
+    {
+        "folder": "BoatTrack", "id": "boattrack1",
+        "desc": ["Boat Track", "A buoy course on a lake", "Free"],
+        "params": ["conentType 4", "gameType 0", "landPlaneFlag 0", "landHeliFlag 0", "landBoatFlag 1",
+                   "landCarFlag 0", "modelStartPos 0 -1.6 0"],
+        "picture": ((150, 190, 235), (40, 95, 160), (240, 130, 30)),
+        "Prefab": prefab("BoatTrack", [
+            block("BankNorth", (0, GROUND_Y - 0.4, 70), (200, 1.2, 20), "sand"),
+            block("BankSouth", (0, GROUND_Y - 0.4, -70), (200, 1.2, 20), "sand"),
+        ]),
+        "ObjectsWater": prefab("TrackWater", [water()] + [buoy("Buoy%d" % i, x, z) for i, (x, z) in enumerate(
+            [(-30, 20), (0, 30), (30, 20), (30, -20), (0, -30), (-30, -20)])]),
+    },
+    {
+        "folder": "Park", "id": "park1",
+        "desc": ["Park", "A park with trees, a pond and pylons", "Free"],
+        "params": ["conentType 5", "gameType 0", "landPlaneFlag 1", "landHeliFlag 1", "landBoatFlag 0",
+                   "landCarFlag 0"],
+        "picture": ((150, 190, 235), (70, 140, 55), (40, 100, 40)),
+        "ObjectsBase": prefab("ParkBase", [
+            ground("ParkGround", "grass"),
+            {"name": "Sky Dome"},
+            tree("Oak1", -12, 25, 6), tree("Oak2", 14, 30, 7), tree("Oak3", -20, -18, 5),
+            block("Bench", (4, GROUND_Y + 0.25, -6), (1.6, 0.5, 0.5), "wood"),
+        ]),
+        "ObjectsAir": prefab("ParkAir", [
+            block("PylonWest", (-30, GROUND_Y + 4, 50), (0.6, 8, 0.6), "paint-yellow"),
+            block("PylonEast", (30, GROUND_Y + 4, 50), (0.6, 8, 0.6), "paint-yellow"),
+        ]),
+        "ObjectsWater": prefab("ParkPond", [
+            dict(water("PondWater", GROUND_Y + 0.02), scale=[0.1, 1, 0.1]),
+            buoy("PondBuoy", 5, 5),
+        ]),
+    },
+]
+
+
+def item_files(item):
+    files = {
+        "desc.txt": text(item["desc"]),
+        "productId.txt": text([item["id"]]),
+        "params.txt": text(item["params"]),
+        "image.png": preview(*item["picture"]),
+    }
+    for kind in ("Prefab", "ObjectsBase", "ObjectsAir", "ObjectsWater"):
+        if kind in item:
+            files[kind + ".prefab"] = json_bytes(item[kind])
+    if "prefab" in item:
+        files["Prefab.prefab"] = json_bytes(item["prefab"])
+    return files
+
+
+def generate(out):
+    common = out / COMMON
+    for folder in ("meshes", "textures", "materials"):
+        (common / folder).mkdir(parents=True)
+    (common / "meshes" / "box.obj").write_bytes(box_mesh())
+    (common / "meshes" / "ground.obj").write_bytes(plane_mesh("ground", 400, 100))
+    (common / "meshes" / "water.obj").write_bytes(plane_mesh("water", 400, 40))
+    for name, pixel in TEXTURES.items():
+        (common / "textures" / (name + ".png")).write_bytes(png(64, 64, pixel))
+        (common / "materials" / (name + ".mat")).write_bytes(json_bytes(material(name)))
+    for name, tree_ in common_prefabs().items():
+        (common / (name + ".prefab")).write_bytes(json_bytes(tree_))
+
+    for kind, items in (("models", MODELS), ("landscapes", FIELDS)):
+        index = [kind + "/" + item["folder"] for item in items]
+        (out / kind).mkdir(parents=True, exist_ok=True)
+        (out / kind / (kind + ".txt")).write_bytes(text(index))
+        for item in items:
+            folder = out / kind / item["folder"]
+            folder.mkdir(parents=True)
+            for name, data in item_files(item).items():
+                (folder / name).write_bytes(data)
+
+    for archive, content_ids in INIT_ARCHIVES.items():
+        write_zip(out / archive, {content_id + "/options.txt": text(OPTIONS) for content_id in content_ids})
+
+
+def generated_paths(out):
+    """Everything this script writes, so that a new run replaces exactly that."""
+    paths = [out / COMMON, out / "models" / "models.txt", out / "landscapes" / "landscapes.txt"]
+    paths += [out / "models" / item["folder"] for item in MODELS]
+    paths += [out / "landscapes" / item["folder"] for item in FIELDS]
+    return paths + [out / archive for archive in INIT_ARCHIVES]
+
+
+def main():
+    out = pathlib.Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else ROOT / "resources"
+    for path in generated_paths(out):
+        if path.is_dir():
+            shutil.rmtree(path)
+        elif path.exists():
+            path.unlink()
+    out.mkdir(parents=True, exist_ok=True)
+    generate(out)
+    print("shipped content written to", out)
+
+
+if __name__ == "__main__":
+    main()
