@@ -1,5 +1,6 @@
 #include "modelfiles/AC3DModel.h"
 
+#include "modelfiles/BuildGuard.h"
 #include "modelfiles/PivotRigging.h"
 
 #include "platform/io/FileIO.h"
@@ -19,22 +20,6 @@ namespace {
 
 constexpr int kTextureSide = 1024;  ///< pixels of the texture a failed decode leaves
 
-/// Removes a half-built tree when the build throws.
-class BuildGuard {
-public:
-    BuildGuard(pf::Engine& engine, pf::Node& root) : engine_(engine), root_(root.handle()) {}
-    ~BuildGuard() {
-        if (!released_ && root_) engine_.destroyImmediate(*root_);
-    }
-    BuildGuard(const BuildGuard&) = delete;
-    BuildGuard& operator=(const BuildGuard&) = delete;
-    void release() { released_ = true; }
-
-private:
-    pf::Engine& engine_;
-    pf::Handle<pf::Node> root_;
-    bool released_ = false;
-};
 
 /// Blending of a translucent material.
 void makeTransparent(pf::Material& material) {

@@ -1,5 +1,6 @@
 #include "modelfiles/MyObjLoader.h"
 
+#include "modelfiles/BuildGuard.h"
 #include "modelfiles/LineCursor.h"
 #include "modelfiles/MyTextureLoader.h"
 #include "modelfiles/OBJFace.h"
@@ -184,22 +185,6 @@ private:
     std::vector<std::uint32_t> slots_;
 };
 
-/// Removes a half-built tree when the build throws.
-class BuildGuard {
-public:
-    BuildGuard(pf::Engine& engine, pf::Node& root) : engine_(engine), root_(root.handle()) {}
-    ~BuildGuard() {
-        if (!released_ && root_) engine_.destroyImmediate(*root_);
-    }
-    BuildGuard(const BuildGuard&) = delete;
-    BuildGuard& operator=(const BuildGuard&) = delete;
-    void release() { released_ = true; }
-
-private:
-    pf::Engine& engine_;
-    pf::Handle<pf::Node> root_;
-    bool released_ = false;
-};
 
 /// Index read from the file minus one, clamped into int (only the ends of the range can meet).
 std::int32_t zeroBased(int index) {
