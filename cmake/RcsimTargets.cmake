@@ -12,8 +12,12 @@ if(RCSIM_FUZZ)
 endif()
 
 # Warnings as errors on our own targets only.
+# GCC 12 at -O3 (Release) reports -Wrestrict and -Wmaybe-uninitialized inside
+# the standard library's string and variant code (known false positives of its
+# optimiser); those two are off there. Debug, sanitizer and clang builds keep them.
 function(rcsim_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-restrict;-Wno-maybe-uninitialized>")
 endfunction()
 
 # One platform folder = one static library, linked into rcsim_platform.
