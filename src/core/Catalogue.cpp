@@ -23,6 +23,7 @@
 #include "platform/res/Prefab.h"
 #include "platform/res/Resources.h"
 #include "platform/res/TextAsset.h"
+#include "radio/ControlerData.h"
 
 #include <algorithm>
 #include <chrono>
@@ -402,6 +403,13 @@ void Context::loadContent() {
         const std::string firstBuilt = idAt(modelItems, 0);
         if (loadFileModels == 1) addImportedModels();
         findCurrentItems(GameItem::getItemById(&modelItems, currentModel) ? currentModel : firstBuilt, currentLand);
+
+        cd = std::make_shared<ControlerData>();
+        cd->initCtlChans();
+        const std::string padText = preferences_ ? preferences_->getString(ControlerData::getKey(), "") : "";
+        controllerDataExist = 1;
+        cd->fromString(padText);
+        if (winFlag > 0) cd->ctlConnected = 1;  // desktop editions use the calibrated pad
         loadingAllContentFinished = 1;
     } catch (const std::exception& error) {
         pf::Log::warning(std::string("loadContent failed: ") + error.what());

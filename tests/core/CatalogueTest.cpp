@@ -10,6 +10,7 @@
 #include "platform/render/Cubemap.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Rgba8.h"
+#include "radio/ControlerData.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,34 @@ TEST(Catalogue, ShippedResourcesAloneMakeAReadyCatalogue) {
     EXPECT_EQ(f.ctx.resourceTable.at("gyro1"), "models/Gyro/");
     EXPECT_EQ(Context::loadingAllContentFinished, 1);
     EXPECT_FALSE(f.ctx.preferences().getString("loadContent", "").empty());
+}
+
+TEST(Catalogue, BuildReadsTheStoredGamePadCalibration) {
+    struct Row {
+        std::optional<std::string> stored;
+        float winFlag;
+        int firstAxis;            // ctlChanInd[0] after the build
+        std::string firstName;    // ctlChanName[0] after the build
+        float connected;
+    };
+    const std::vector<Row> rows = {
+        {" 5 -1 2 2 0.1 1 1 1 1 0 2 1 1 1 0 3 1 1 1 0", 0, 5, "X6", 0},  // stored text is read
+        {std::nullopt, 0, 0, "*X1", 0},                                   // none stored: default record
+        {std::nullopt, 1, 0, "*X1", 1},                                   // desktop edition uses the pad
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored.value_or("<none>"));
+        CatalogueFixture f;
+        if (row.stored) f.ctx.preferences().setString(rcsim::ControlerData::getKey(), *row.stored);
+        f.ctx.winFlag = row.winFlag;
+        f.ctx.loadContent();
+        ASSERT_TRUE(f.ctx.cd);
+        EXPECT_EQ(f.ctx.controllerDataExist, 1);
+        EXPECT_EQ(f.ctx.cd->ctlChanInd[0], row.firstAxis);
+        EXPECT_EQ(f.ctx.cd->ctlChanName[0], row.firstName);
+        EXPECT_EQ(f.ctx.cd->ctlChanPosCoef[1], 1);
+        EXPECT_EQ(f.ctx.cd->ctlConnected, row.connected);
+    }
 }
 
 TEST(Catalogue, ShippedFolderLackingARequiredResourceIsDropped) {
