@@ -97,8 +97,9 @@ const fs::path& syntheticFolder() {
             }
         }
         ac += "kids 0\n";
-        pf::FileIO::writeText(dir / "grid.ac", ac, pf::WriteMode::Replace);
-        pf::FileIO::writeText(dir / "grid.obj", obj, pf::WriteMode::Replace);
+        // Replaced atomically: another run of this benchmark may be reading them.
+        pf::FileIO::replaceAtomically(dir / "grid.ac", ac);
+        pf::FileIO::replaceAtomically(dir / "grid.obj", obj);
         return dir;
     }();
     return folder;
@@ -119,8 +120,8 @@ struct Scene {
 void oursAc3d(benchmark::State& state, std::string name) {
     const std::string file = fileFor(name).string();
     Scene scene;
+    rcsim::AC3DLoader loader;
     for (auto _ : state) {
-        rcsim::AC3DLoader loader;
         auto model = loader.load(file);
         if (model == nullptr) throw std::runtime_error(file + " does not load");
         pf::Node& root = model->createGameObject(scene.engine);

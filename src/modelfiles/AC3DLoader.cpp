@@ -2,11 +2,14 @@
 
 #include "modelfiles/FileFormatException.h"
 #include "modelfiles/LineCursor.h"
+#include "modelfiles/ParallelSection.h"
 #include "modelfiles/TextNumbers.h"
 
-#include "platform/io/FileIO.h"
+#include "platform/io/MappedFile.h"
 #include "platform/io/Log.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <utility>
 
@@ -47,10 +50,81 @@ private:
     std::string_view rest_;
 };
 
+/// The plain form of the lines that make up most of a file ("0.1 -2 3.5", "SURF 0x10", "mat 2", "refs 3",
+/// "12 0.25 0.5"), read in place: fields after one or more blanks, numbers that TextNumbers scans, each
+/// ending at a blank or the line's end. ok() turns false at the first miss, and the caller then reads the
+/// line the general way, so both ways give the same values and errors.
+class PlainLine {
+public:
+    PlainLine(const char* p, const char* end) : p_(p), end_(end), ok_(p < end) {}
+
+    bool ok() const { return ok_; }
+    const char* position() const { return p_; }
+
+    /// The word and one blank.
+    void word(std::string_view text) {
+        if (!ok_ || static_cast<std::size_t>(end_ - p_) <= text.size() || std::string_view(p_, text.size()) != text ||
+            p_[text.size()] != ' ') {
+            ok_ = false;
+            return;
+        }
+        p_ += text.size() + 1;
+    }
+    float number() {
+        float value = 0.0f;
+        if (ok_) finish(TextNumbers::scanFloat(skipBlanks(), end_, value));
+        return value;
+    }
+    int integer() {
+        int value = 0;
+        if (ok_) finish(TextNumbers::scanInt(skipBlanks(), end_, value));
+        return value;
+    }
+    /// Up to seven hexadecimal digits after "0x" (so always inside int).
+    int flags() {
+        const char* p = skipBlanks();
+        if (!ok_ || end_ - p < 3 || p[0] != '0' || p[1] != 'x') {
+            ok_ = false;
+            return 0;
+        }
+        p += 2;
+        const char* const first = p;
+        int value = 0;
+        for (; p < end_ && p - first < 8; ++p) {
+            const int digit = hexDigit(*p);
+            if (digit < 0) break;
+            value = value * 16 + digit;
+        }
+        finish(p > first && p - first < 8 ? p : nullptr);
+        return value;
+    }
+
+private:
+    static int hexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+    const char* skipBlanks() {
+        while (p_ < end_ && *p_ == ' ') ++p_;
+        return p_;
+    }
+    void finish(const char* stop) {
+        ok_ = stop != nullptr && (stop == end_ || *stop == ' ' || *stop == '\n' || *stop == '\r');
+        if (ok_) p_ = stop;
+    }
+
+    const char* p_;
+    const char* end_;
+    bool ok_;
+};
+
 class Parser {
 public:
-    Parser(std::string_view text, const std::string& file, const std::string& folder)
-        : cursor_(text), file_(file), folder_(folder) {}
+    /// A parser of the whole text (with the pool for long runs) or of one part of a run (without).
+    Parser(std::string_view text, const std::string& file, const std::string& folder, pf::WorkerPool* pool = nullptr)
+        : text_(text), cursor_(text), file_(file), folder_(folder), pool_(pool) {}
 
     void read(AC3DModel& model) {
         std::string_view line;
@@ -232,72 +306,236 @@ private:
         } else if (key == "url") {
             pf::Log::info("AC3DLoader:load: url tag unsuported");
         } else if (key == "numvert") {
-            const int count = integer();
-            for (int i = 0; i < count; ++i) {
-                tokens_.reset(nextLine());
-                const float x = number();
-                const float y = number();
-                const float z = number();
-                object.verts.emplace_back(x * AC3DLoader::scale, y * AC3DLoader::scale, z * AC3DLoader::scale);
-            }
+            readVertices(object, integer());
         } else if (key == "numsurf") {
-            const int count = integer();
-            for (int i = 0; i < count; ++i) readSurface(object);
+            readSurfaces(object, integer());
         }
     }
 
-    void readSurface(AC3DObject& object) {
+    /// Bytes of the shortest vertex line ("0 0 0") and surface block ("SURF 0\nrefs 0") with their line ends.
+    static constexpr std::size_t kShortestVertexLine = 6;
+    static constexpr std::size_t kShortestSurface = 14;
+    /// Items read first, to tell how long the rest of a run is, and the least a thread should get of it.
+    static constexpr int kSampleItems = 64;
+    static constexpr std::size_t kVerticesPerThread = 4096;
+    static constexpr std::size_t kSurfacesPerThread = 512;
+
+    /// count, or fewer when the rest of the text cannot hold that many items of the given least size: a
+    /// reservation for what a file declares, which a hostile count cannot blow up.
+    std::size_t linesAtMost(int count, std::size_t shortest) const {
+        const auto left = static_cast<std::size_t>(cursor_.textEnd() - cursor_.lineStart());
+        return std::min(static_cast<std::size_t>(std::max(count, 0)), left / shortest + 1);
+    }
+
+    /// Where the run of `left` more items that began at first (`read` items before here) should end.
+    const char* expectedEnd(const char* first, int read, std::size_t left) const {
+        const char* const here = cursor_.lineStart();
+        const auto perItem = static_cast<double>(here - first) / std::max(read, 1);
+        const auto rest = static_cast<double>(cursor_.textEnd() - here);
+        return here + static_cast<std::ptrdiff_t>(std::min(rest, perItem * static_cast<double>(left)));
+    }
+
+    /// Reads count items of a run with readItem(parser, output), which appends what one item gives and may
+    /// throw; the bulk of a long run goes to parallel parts, each read by a parser of its own. isStart(p, end)
+    /// tells whether an item can begin on the line at p.
+    /// Size of the items of a run: outputs each gives at most, bytes each takes at least, the least of them a
+    /// thread should get.
+    struct RunItems {
+        std::size_t outputs;
+        std::size_t shortest;
+        std::size_t perThread;
+    };
+
+    template <class Output, class Allocator, class ReadItem, class IsStart>
+    void readRun(int count, const RunItems& items, std::vector<Output, Allocator>& out, const ReadItem& readItem,
+                 const IsStart& isStart) {
+        const char* const first = cursor_.lineStart();
+        int done = 0;
+        for (; done < count && done < kSampleItems; ++done) readItem(*this, out);
+        const char* const begin = text_.data();
+        const char* const end = cursor_.textEnd();
+        const auto findStart = [begin, end, &isStart](const char* p) {
+            p = ParallelSection::lineStartFrom(begin, p, end);
+            while (p < end && !isStart(p, end)) p = ParallelSection::lineStartFrom(begin, p + 1, end);
+            return p;
+        };
+        const auto readPart = [this, end, &readItem, &isStart](SectionPart<Output, Allocator>& part) {
+            Parser(std::string_view(part.start, static_cast<std::size_t>(end - part.start)), file_, folder_)
+                .readPart(part, readItem, isStart);
+        };
+        // Rounds of parallel parts while enough is left: items tend to grow along a run (longer indices),
+        // so the first estimate of its end falls short and a second round takes the rest.
+        for (;;) {
+            const auto left = static_cast<std::size_t>(std::max(count - done, 0));
+            const unsigned threads = pool_ == nullptr ? 1 : ParallelSection::threadsFor(*pool_, left, items.perThread);
+            if (threads < 2) break;
+            const ParallelSection::Joined joined =
+                ParallelSection::read(*pool_, cursor_.lineStart(), expectedEnd(first, done, left), left, items.outputs,
+                                      items.shortest, threads, findStart, readPart, out);
+            cursor_.skipLines(joined.stop, joined.lines);
+            done += static_cast<int>(joined.items);
+            if (joined.items < left / 2) break;  // the parts broke off early: the rest goes one by one
+        }
+        for (; done < count; ++done) readItem(*this, out);
+    }
+
+    template <class Output, class Allocator, class ReadItem, class IsStart>
+    void readPart(SectionPart<Output, Allocator>& part, const ReadItem& readItem, const IsStart& isStart) {
+        part.stop = cursor_.lineStart();
+        try {
+            while (cursor_.lineStart() < part.limit) {
+                if (!isStart(cursor_.lineStart(), cursor_.textEnd())) {
+                    part.ended = true;
+                    return;
+                }
+                readItem(*this, part.output);
+                ++part.items;
+                part.stop = cursor_.lineStart();
+                part.lines = cursor_.lineNumber();
+            }
+        } catch (const std::exception&) {
+            part.ended = true;
+        }
+    }
+
+    void readVertices(AC3DObject& object, int count) {
+        object.verts.reserve(object.verts.size() + linesAtMost(count, kShortestVertexLine));
+        const auto readItem = [](Parser& parser, std::vector<pf::Vec3>& out) {
+            out.push_back(parser.readVertex() * AC3DLoader::scale);
+        };
+        const auto anyLine = [](const char*, const char*) { return true; };
+        readRun(count, {1, kShortestVertexLine, kVerticesPerThread}, object.verts, readItem, anyLine);
+    }
+
+    void readSurfaces(AC3DObject& object, int count) {
+        // A quad gives two triangles.
+        object.surfaces.reserve(object.surfaces.size() + 2 * linesAtMost(count, kShortestSurface));
+        const auto readItem = [&object](Parser& parser, AC3DObject::SurfaceList& out) {
+            std::array<AC3DSurface, 2> triangles;
+            const int kept = parser.readSurface(triangles);
+            for (int t = 0; t < kept; ++t) {
+                triangles[t].parentObject = &object;
+                out.push_back(triangles[t]);
+            }
+        };
+        const auto surfLine = [](const char* p, const char* end) {
+            return end - p >= 5 && std::string_view(p, 5) == "SURF ";
+        };
+        readRun(count, {2, kShortestSurface, kSurfacesPerThread}, object.surfaces, readItem, surfLine);
+    }
+
+    pf::Vec3 readVertex() {
+        PlainLine plain(cursor_.lineStart(), cursor_.textEnd());
+        const float x = plain.number();
+        const float y = plain.number();
+        const float z = plain.number();
+        if (plain.ok()) {
+            cursor_.skipLine(plain.position());
+            return {x, y, z};
+        }
+        tokens_.reset(nextLine());
+        const float gx = number();
+        const float gy = number();
+        const float gz = number();
+        return {gx, gy, gz};
+    }
+
+    int readSurfaceFlags() {
+        PlainLine plain(cursor_.lineStart(), cursor_.textEnd());
+        plain.word("SURF");
+        const int flags = plain.flags();
+        if (plain.ok()) {
+            cursor_.skipLine(plain.position());
+            return flags;
+        }
         tokens_.reset(nextLine());
         token();  // "SURF"
         const std::string_view flagsText = token();
-        int flags = 0;
-        if (flagsText.size() < 3 || !TextNumbers::parseHex(flagsText.substr(2), flags)) {
+        int value = 0;
+        if (flagsText.size() < 3 || !TextNumbers::parseHex(flagsText.substr(2), value)) {
             fail("bad surface flags: " + std::string(flagsText));
         }
-        tokens_.reset(nextLine());
+        return value;
+    }
+
+    /// The "mat" and "refs" lines: the material (-1 without a "mat" line) and the corner count.
+    std::pair<int, int> readMaterialAndRefs() {
         int material = -1;
-        if (token() == "mat") {
+        PlainLine mat(cursor_.lineStart(), cursor_.textEnd());
+        mat.word("mat");
+        const int plainMaterial = mat.integer();
+        const bool matRead = mat.ok();
+        if (matRead) {
+            cursor_.skipLine(mat.position());
+            material = plainMaterial;
+        }
+        PlainLine refs(cursor_.lineStart(), cursor_.textEnd());
+        refs.word("refs");
+        const int plainCount = refs.integer();
+        if (refs.ok()) {
+            cursor_.skipLine(refs.position());
+            return {material, plainCount};
+        }
+        tokens_.reset(nextLine());
+        const std::string_view first = token();
+        if (!matRead && first == "mat") {
             material = integer();
             tokens_.reset(nextLine());
             token();  // "refs"
         }
-        const int count = integer();
-        corners_.clear();
-        for (int i = 0; i < count; ++i) {
-            tokens_.reset(nextLine());
-            const int vertex = integer();
-            const float u = number();
-            const float v = number();
+        return {material, integer()};
+    }
+
+    void readCorner() {
+        PlainLine plain(cursor_.lineStart(), cursor_.textEnd());
+        const int vertex = plain.integer();
+        const float u = plain.number();
+        const float v = plain.number();
+        if (plain.ok()) {
+            cursor_.skipLine(plain.position());
             corners_.push_back({vertex, pf::Vec2(u, v)});
+            return;
         }
+        tokens_.reset(nextLine());
+        const int gVertex = integer();
+        const float gu = number();
+        const float gv = number();
+        corners_.push_back({gVertex, pf::Vec2(gu, gv)});
+    }
+
+    /// Reads one surface block; its kept triangles (none, one or a quad's two) are returned in order.
+    int readSurface(std::array<AC3DSurface, 2>& triangles) {
+        const int flags = readSurfaceFlags();
+        const auto [material, count] = readMaterialAndRefs();
+        corners_.clear();
+        for (int i = 0; i < count; ++i) readCorner();
 
         AC3DSurface surface;
         surface.type = flags & 0xF;
         surface.shaded = (flags & 0x10) != 0;
         surface.twoSided = (flags & 0x20) != 0;
         surface.material = material;
-        if (surface.type != AC3DSurface::POLYGON || (count != 3 && count != 4)) return;
-        addTriangle(object, surface, 0, 1, 2);
-        if (count == 4) addTriangle(object, surface, 0, 2, 3);
+        if (surface.type != AC3DSurface::POLYGON || (count != 3 && count != 4)) return 0;
+        // Into the left-handed frame: the first two corners of each triangle swap places.
+        triangles[0] = triangle(surface, 1, 0, 2);
+        if (count == 3) return 1;
+        triangles[1] = triangle(surface, 2, 0, 3);
+        return 2;
     }
 
-    void addTriangle(AC3DObject& object, AC3DSurface surface, int a, int b, int c) const {
+    AC3DSurface triangle(AC3DSurface surface, int a, int b, int c) const {
         const int corners[3] = {a, b, c};
         for (int i = 0; i < 3; ++i) {
             surface.surfVerts[i] = corners_[corners[i]].vertex;
             surface.textCoords[i] = corners_[corners[i]].uv;
         }
-        object.addSurface(surface);
+        return surface;
     }
 
-    /// Right-handed AC3D frame -> left-handed scene frame.
+    /// Right-handed AC3D frame -> left-handed scene frame (the triangles were turned as they were read).
     static void convertLeftHanded(AC3DObject& object) {
         object.location.z = -object.location.z;
         for (int i = 6; i < 9; ++i) object.rotation[i] = -object.rotation[i];
-        for (AC3DSurface& surface : object.surfaces) {
-            std::swap(surface.surfVerts[0], surface.surfVerts[1]);
-            std::swap(surface.textCoords[0], surface.textCoords[1]);
-        }
     }
 
     struct Corner {
@@ -305,9 +543,11 @@ private:
         pf::Vec2 uv;
     };
 
+    std::string_view text_;
     LineCursor cursor_;
     const std::string& file_;
     const std::string& folder_;
+    pf::WorkerPool* pool_;
     Fields tokens_;
     std::vector<Corner> corners_;
 };
@@ -315,12 +555,12 @@ private:
 }  // namespace
 
 std::unique_ptr<AC3DModel> AC3DLoader::load(const std::string& modelFilename) {
-    const auto bytes = pf::FileIO::readBytes(modelFilename);
-    if (!bytes) {
+    const auto file = pf::MappedFile::open(modelFilename);
+    if (!file) {
         pf::Log::warning("AC3DLoader:load: cannot read " + modelFilename);
         return nullptr;
     }
-    return loadText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), modelFilename);
+    return loadText(file->text(), modelFilename);
 }
 
 std::unique_ptr<AC3DModel> AC3DLoader::loadText(std::string_view text, const std::string& modelFilename) {
@@ -340,7 +580,7 @@ std::unique_ptr<AC3DModel> AC3DLoader::loadText(std::string_view text, const std
     model->modelName = modelName;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     try {
-        Parser(text, modelFilename, texturePath).read(*model);
+        Parser(text, modelFilename, texturePath, &workers_).read(*model);
     } catch (const std::exception& e) {
         pf::Log::warning(std::string("AC3DLoader:load:Exception ") + e.what());
         return nullptr;

@@ -32,8 +32,14 @@
 // file, line and reason. A top-level object other than the world is logged and
 // dropped; a later world block replaces an earlier one. An empty file gives a
 // model without header and world object.
+//
+// Long runs of vertex lines and surface blocks are read in parts on the
+// loader's threads, with the same results and errors; keep one loader for many
+// files, as its threads outlive a load.
 
 #include "modelfiles/AC3DModel.h"
+
+#include "platform/task/WorkerPool.h"
 
 #include <memory>
 #include <string>
@@ -53,6 +59,10 @@ public:
     std::unique_ptr<AC3DModel> load(const std::string& modelFilename);
     /// As load(), for text already in memory; modelFilename names the file (folder, model name, messages).
     std::unique_ptr<AC3DModel> loadText(std::string_view text, const std::string& modelFilename);
+
+private:
+    static constexpr unsigned kMaxThreads = 8;
+    pf::WorkerPool workers_{pf::WorkerPool::machineThreads(kMaxThreads)};  ///< reads long runs of large files
 };
 
 }  // namespace rcsim

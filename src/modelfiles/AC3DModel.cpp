@@ -75,6 +75,9 @@ AC3DModel::MeshData AC3DModel::organizeUV(const AC3DObject& object) const {
     constexpr std::uint32_t kNone = 0xffffffffu;
     std::vector<std::uint32_t> first(vertexCount, kNone);
     std::vector<std::uint32_t> next;
+    data.vertices.reserve(vertexCount);
+    data.uv.reserve(vertexCount);
+    next.reserve(vertexCount);
     for (std::size_t s = 0; s < object.surfaces.size(); ++s) {
         const AC3DSurface& surface = object.surfaces[s];
         for (int corner = 0; corner < 3; ++corner) {
@@ -168,6 +171,10 @@ pf::Node& AC3DModel::createFlatGameObject(const AC3DObject& object, pf::Node& pa
             slots[s] = cached;
         } else {
             slots[s] = newMaterial(*found->second, shaders);  // untextured materials are never shared
+        }
+        if (shapeCount == 1 && shape.surfaces.size() == object.surfaces.size()) {  // every surface, in order
+            mesh.setTriangles(std::move(data.triangles), 0);
+            continue;
         }
         std::vector<std::uint32_t> indices;
         indices.reserve(shape.surfaces.size() * 3);

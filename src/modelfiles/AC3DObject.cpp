@@ -58,10 +58,11 @@ void AC3DObject::adjustVertices(const pf::Mat4* parentFrame) {
 
 void AC3DObject::organizeSurfaces() {
     shapeNodes.clear();
-    std::unordered_map<int, std::size_t> byMaterial;
-    for (std::uint32_t i = 0; i < surfaces.size(); ++i) {
-        const AC3DSurface& surface = surfaces[i];
-        const auto [it, added] = byMaterial.try_emplace(surface.material, shapeNodes.size());
+    // Two passes over the surfaces, one to size the shape nodes' lists and one to fill them. Runs of one
+    // material are the rule, so a surface's shape node is looked up only where the material changes.
+    std::unordered_map<int, std::uint32_t> byMaterial;
+    const auto shapeFor = [&](const AC3DSurface& surface) {
+        const auto [it, added] = byMaterial.try_emplace(surface.material, static_cast<std::uint32_t>(shapeNodes.size()));
         if (added) {
             AC3DShapeNode& node = shapeNodes.emplace_back();
             node.isTwoSided = surface.twoSided;
@@ -69,7 +70,21 @@ void AC3DObject::organizeSurfaces() {
             node.materialIndex = surface.material;
             node.textureName = textureName;
         }
-        shapeNodes[it->second].surfaces.push_back(i);
+        return it->second;
+    };
+    std::vector<std::size_t> counts;
+    std::uint32_t shape = 0;
+    for (std::size_t i = 0; i < surfaces.size(); ++i) {
+        if (i == 0 || surfaces[i].material != surfaces[i - 1].material) {
+            shape = shapeFor(surfaces[i]);
+            counts.resize(shapeNodes.size(), 0);
+        }
+        ++counts[shape];
+    }
+    for (std::size_t s = 0; s < shapeNodes.size(); ++s) shapeNodes[s].surfaces.reserve(counts[s]);
+    for (std::uint32_t i = 0; i < surfaces.size(); ++i) {
+        if (i == 0 || surfaces[i].material != surfaces[i - 1].material) shape = byMaterial[surfaces[i].material];
+        shapeNodes[shape].surfaces.push_back(i);
     }
     for (const auto& kid : kids) kid->organizeSurfaces();
 }

@@ -9,6 +9,7 @@
 #include "modelfiles/AC3DShapeNode.h"
 #include "modelfiles/AC3DSurface.h"
 
+#include "platform/io/HugePageAllocator.h"
 #include "platform/math/Mat4.h"
 #include "platform/math/Vec3.h"
 
@@ -23,6 +24,9 @@ namespace rcsim {
 
 class AC3DObject {
 public:
+    /// Kept triangles; large files have millions, which huge pages fault in far faster.
+    using SurfaceList = std::vector<AC3DSurface, pf::HugePageAllocator<AC3DSurface>>;
+
     static constexpr int TYPE_WORLD = 0;
     static constexpr int TYPE_POLY = 1;
     static constexpr int TYPE_GROUP = 2;
@@ -40,7 +44,7 @@ public:
     float textureOffsetx = 0.0f;
     float textureOffsety = 0.0f;
     float crease = 45.0f;  ///< degrees, stored only
-    std::vector<AC3DSurface> surfaces;
+    SurfaceList surfaces;
     std::vector<std::unique_ptr<AC3DObject>> kids;
     AC3DObject* parentObject = nullptr;
     std::vector<AC3DShapeNode> shapeNodes;  ///< one per material index, in order of first use

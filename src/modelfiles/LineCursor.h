@@ -26,6 +26,22 @@ public:
         }
         return true;
     }
+    /// Where the next line starts (textEnd() when there is none), for readers that scan it in place.
+    const char* lineStart() const { return text_.data() + pos_; }
+    const char* textEnd() const { return text_.data() + text_.size(); }
+    /// Takes the next line, already read in place up to p (inside it or at its end), as next() would.
+    void skipLine(const char* p) {
+        const char* const end = textEnd();
+        while (p < end && *p != '\n' && *p != '\r') ++p;
+        ++lineNumber_;
+        if (p < end) p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+        pos_ = static_cast<std::size_t>(p - text_.data());
+    }
+    /// Takes `lines` lines read elsewhere; the next line starts at p.
+    void skipLines(const char* p, int lines) {
+        pos_ = static_cast<std::size_t>(p - text_.data());
+        lineNumber_ += lines;
+    }
     /// Number of the line last handed out, from 1.
     int lineNumber() const { return lineNumber_; }
 

@@ -3,6 +3,7 @@
 // name + ".ac" when it exists (AC3DLoader, AC3DModel), else folder + name +
 // ".obj" (MyObjLoader). Also a wall-clock lap timer for load-time log lines.
 
+#include "modelfiles/AC3DLoader.h"
 #include "modelfiles/MyObjLoader.h"
 #include "modelfiles/NodeTable.h"
 
@@ -37,6 +38,7 @@ private:
     static std::int64_t now();
 
     pf::Engine& engine_;
+    AC3DLoader ac3dLoader_;
     MyObjLoader objLoader_;
 };
 

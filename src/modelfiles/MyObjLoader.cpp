@@ -9,6 +9,7 @@
 
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
+#include "platform/io/MappedFile.h"
 #include "platform/io/PathJoin.h"
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
@@ -128,7 +129,10 @@ private:
     std::vector<std::string> names_;
 };
 
-/// Distinct face corners (position, normal and texture index) of the whole file, by open addressing.
+/// Distinct face corners (position, normal and texture index) of the whole file, in order of first use.
+/// Most positions are used with one or a few normal and texture pairs, so a position's corners are chained
+/// from it; those beyond its first kChained go to a hash table instead, so no look-up walks far whatever
+/// the file holds.
 class CornerTable {
 public:
     struct Key {
@@ -138,30 +142,54 @@ public:
         bool operator==(const Key&) const = default;
     };
 
-    CornerTable() : slots_(kInitialSlots, 0) {}
-
     /// The corner's index; added is true for a key seen for the first time.
     std::uint32_t findOrAdd(const Key& key, bool& added) {
-        if ((keys_.size() + 1) * 2 > slots_.size()) grow();
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = hash(key) & mask;; slot = (slot + 1) & mask) {
-            if (slots_[slot] == 0) {
-                keys_.push_back(key);
-                slots_[slot] = static_cast<std::uint32_t>(keys_.size());
-                added = true;
-                return slots_[slot] - 1;
-            }
-            if (keys_[slots_[slot] - 1] == key) {
+        if (key.v >= firstAt_.size()) firstAt_.resize(std::max<std::size_t>(key.v + 1, 2 * firstAt_.size()), kNone);
+        std::size_t chained = 0;
+        for (std::uint32_t c = firstAt_[key.v]; c != kNone; c = nextAt_[c], ++chained) {
+            if (keys_[c] == key) {
                 added = false;
-                return slots_[slot] - 1;
+                return c;
             }
         }
+        added = true;
+        if (chained == kChained) return findOrAddSpilled(key, added);
+        const std::uint32_t c = push(key);
+        nextAt_[c] = firstAt_[key.v];
+        firstAt_[key.v] = c;
+        return c;
     }
     std::size_t size() const { return keys_.size(); }
     const Key& key(std::uint32_t index) const { return keys_[index]; }
 
 private:
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+    static constexpr std::size_t kChained = 8;
     static constexpr std::size_t kInitialSlots = 1024;
+
+    std::uint32_t push(const Key& key) {
+        keys_.push_back(key);
+        nextAt_.push_back(kNone);
+        return static_cast<std::uint32_t>(keys_.size() - 1);
+    }
+
+    /// Open addressing over the spilled corners only.
+    std::uint32_t findOrAddSpilled(const Key& key, bool& added) {
+        if ((spilled_ + 1) * 2 > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hash(key) & mask;; slot = (slot + 1) & mask) {
+            if (slots_[slot] == kNone) {
+                ++spilled_;
+                slots_[slot] = push(key);
+                added = true;
+                return slots_[slot];
+            }
+            if (keys_[slots_[slot]] == key) {
+                added = false;
+                return slots_[slot];
+            }
+        }
+    }
 
     static std::size_t hash(const Key& key) {
         std::uint64_t h = key.v * 0x9E3779B97F4A7C15ull;
@@ -171,20 +199,23 @@ private:
     }
 
     void grow() {
-        std::vector<std::uint32_t> bigger(slots_.size() * 2, 0);
+        std::vector<std::uint32_t> bigger(std::max(kInitialSlots, slots_.size() * 2), kNone);
         const std::size_t mask = bigger.size() - 1;
-        for (std::uint32_t i = 0; i < keys_.size(); ++i) {
-            std::size_t slot = hash(keys_[i]) & mask;
-            while (bigger[slot] != 0) slot = (slot + 1) & mask;
-            bigger[slot] = i + 1;
+        for (const std::uint32_t c : slots_) {
+            if (c == kNone) continue;
+            std::size_t slot = hash(keys_[c]) & mask;
+            while (bigger[slot] != kNone) slot = (slot + 1) & mask;
+            bigger[slot] = c;
         }
         slots_ = std::move(bigger);
     }
 
     std::vector<Key> keys_;
-    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint32_t> nextAt_;   ///< per corner, the next older chained corner at its position
+    std::vector<std::uint32_t> firstAt_;  ///< per position, its newest chained corner
+    std::vector<std::uint32_t> slots_;    ///< spilled corners by hash, kNone where free
+    std::size_t spilled_ = 0;
 };
-
 
 /// Index read from the file minus one, clamped into int (only the ends of the range can meet).
 std::int32_t zeroBased(int index) {
@@ -196,6 +227,82 @@ pf::Color parseColor(const TokenLine& tokens, float factor, const Place& place) 
     if (tokens.size() < 4) place.fail("colour needs three numbers");
     return {place.number(tokens[1]) * factor, place.number(tokens[2]) * factor, place.number(tokens[3]) * factor, 1.0f};
 }
+
+/// The plain form of the lines that make up most files ("v 0.5 -1 2", "vt 0.25 1", "f 1/1 2/2 3/3"), read
+/// in place: the keyword and one blank, then fields each followed by one blank or the line's end, numbers
+/// that TextNumbers scans. Any other line is left to the token path, which reads a plain line to the same
+/// values, so both give the same results and errors.
+class PlainLine {
+public:
+    PlainLine(const char* p, const char* end) : p_(p), end_(end) {}
+
+    /// Steps over the keyword and its blank; false (staying) when the line does not start so.
+    bool keyword(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) <= word.size() || std::string_view(p_, word.size()) != word ||
+            p_[word.size()] != ' ') {
+            return false;
+        }
+        p_ += word.size() + 1;
+        return true;
+    }
+    /// "x y" or "x y z" and anything after a blank, z negated; false for anything else.
+    bool vector(pf::Vec3& out) {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        if (!number(x) || !nextField() || !number(y)) return false;
+        if (atEnd()) {
+            out = {x, y, 0.0f};
+            return true;
+        }
+        if (!nextField() || !number(z)) return false;
+        out = {x, y, -z};
+        return true;
+    }
+    /// v, v/t, v/t/n or v//n (0 for a part not given); false for anything else.
+    bool corner(int& v, int& t, int& n) {
+        t = 0;
+        n = 0;
+        if (!integer(v)) return false;
+        if (!slash()) return fieldEnds();
+        if (slash()) return integer(n) && fieldEnds();
+        if (!integer(t)) return false;
+        if (!slash()) return fieldEnds();
+        return integer(n) && fieldEnds();
+    }
+    /// True at the end of the line.
+    bool atEnd() const { return p_ == end_ || *p_ == '\n' || *p_ == '\r'; }
+    /// Steps over the blank after a field when another field follows it; false (staying) otherwise.
+    bool nextField() {
+        if (atEnd() || *p_ != ' ') return false;
+        ++p_;
+        if (!atEnd()) return true;
+        --p_;
+        return false;
+    }
+    const char* position() const { return p_; }
+
+private:
+    bool number(float& out) {
+        const char* const stop = p_ < end_ ? TextNumbers::scanFloat(p_, end_, out) : nullptr;
+        return advance(stop) && fieldEnds();
+    }
+    bool integer(int& out) { return advance(p_ < end_ ? TextNumbers::scanInt(p_, end_, out) : nullptr); }
+    bool advance(const char* stop) {
+        if (stop == nullptr) return false;
+        p_ = stop;
+        return true;
+    }
+    bool fieldEnds() const { return atEnd() || *p_ == ' '; }
+    bool slash() {
+        if (p_ == end_ || *p_ != '/') return false;
+        ++p_;
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+};
 
 /// One read of an OBJ file, from its lines to the node tree.
 class ObjReader {
@@ -209,11 +316,16 @@ public:
     }
 
     void read() {
-        const auto bytes = pf::FileIO::readBytes(path_);
-        if (!bytes) place_.fail("cannot read the OBJ file");
-        LineCursor lines(textOf(*bytes));
+        const auto file = pf::MappedFile::open(path_);
+        if (!file) place_.fail("cannot read the OBJ file");
+        LineCursor lines(file->text());
         std::string_view line;
-        while (lines.next(line)) {
+        while (lines.lineStart() < lines.textEnd()) {
+            if (const char* const stop = readPlainLine(lines.lineStart(), lines.textEnd())) {
+                lines.skipLine(stop);
+                continue;
+            }
+            lines.next(line);
             if (line.empty() || line.front() == '#') continue;
             place_.setLine(lines.lineNumber());
             tokens_.split(line);
@@ -225,18 +337,71 @@ public:
     pf::Node& build(pf::Engine& engine) {
         pf::Node& root = engine.createNode(meshName_);
         BuildGuard guard(engine, root);
-        const std::vector<std::uint32_t> order = facesByObjectAndMaterial();
-        std::vector<std::uint32_t> stamp(cornerPositions_.size(), kNoStamp);
-        std::vector<std::uint32_t> local(cornerPositions_.size(), 0);
-        for (const std::uint32_t object : listedObjects_) {
-            buildObject(engine, root, object, order, stamp, local);
-        }
+        const std::vector<FaceRun> runs = runsByObjectAndMaterial();
+        std::vector<LocalCorner> local(corners_.size());
+        for (const std::uint32_t object : listedObjects_) buildObject(engine, root, object, runs, local);
         guard.release();
         return root;
     }
 
 private:
-    static constexpr std::uint32_t kNoStamp = 0xffffffffu;
+    static constexpr std::uint8_t kNormalFound = 1;
+    static constexpr std::uint8_t kUvFound = 2;
+
+    /// Faces in a row with the same object and material.
+    struct FaceRun {
+        std::uint32_t first;  ///< position in faces_
+        std::uint32_t count;
+        std::uint32_t materialName;
+        std::uint32_t meshName;
+    };
+
+    /// A corner's vertex in the object being built.
+    struct LocalCorner {
+        std::uint32_t object = 0xffffffffu;  ///< the object it was last given a vertex in
+        std::uint32_t index = 0;
+    };
+
+    /// Reads a plain v, vn, vt or f line in place: where the reading stopped, or null to leave the line to
+    /// the token path (nothing is stored then).
+    const char* readPlainLine(const char* p, const char* end) {
+        PlainLine plain(p, end);
+        pf::Vec3 vector;
+        if (plain.keyword("v")) {
+            if (!plain.vector(vector)) return nullptr;
+            positions_.push_back(vector);
+        } else if (plain.keyword("vt")) {
+            if (!plain.vector(vector)) return nullptr;
+            uvs_.emplace_back(vector.x, vector.y);
+        } else if (plain.keyword("vn")) {
+            if (!plain.vector(vector)) return nullptr;
+            normals_.push_back(vector);
+        } else if (plain.keyword("f")) {
+            if (!readPlainFace(plain)) return nullptr;
+        } else {
+            return nullptr;
+        }
+        return plain.position();
+    }
+
+    /// Up to four plain corners, all inside the positions read so far; false (nothing stored) otherwise.
+    bool readPlainFace(PlainLine& plain) {
+        CornerTable::Key keys[4];
+        std::size_t count = 0;
+        do {
+            int v = 0;
+            int t = 0;
+            int n = 0;
+            if (count == 4 || !plain.corner(v, t, n) || v < 1 || static_cast<std::size_t>(v) > positions_.size())
+                return false;
+            keys[count++] = {static_cast<std::uint32_t>(v - 1), zeroBased(n), zeroBased(t)};
+        } while (plain.nextField());
+        if (!plain.atEnd()) return false;
+        std::uint32_t c[4] = {};
+        for (std::size_t i = 0; i < count; ++i) c[i] = corner(keys[i]);
+        addFace(c, count);
+        return true;
+    }
 
     void readLine() {
         const std::string_view keyword = tokens_[0];
@@ -315,22 +480,19 @@ private:
             place_.fail("corner " + std::to_string(v) + " outside the " + std::to_string(positions_.size()) +
                         " positions read");
         }
-        const CornerTable::Key key{static_cast<std::uint32_t>(v - 1), zeroBased(normal), zeroBased(uv)};
-        // Most positions are used with one normal and texture coordinate, and faces use nearby positions:
-        // the last corner made at the position usually answers without a look into the big table.
-        if (lastCornerAt_.size() < positions_.size()) lastCornerAt_.resize(positions_.size(), kNoCorner);
-        const std::uint32_t last = lastCornerAt_[key.v];
-        if (last != kNoCorner && corners_.key(last) == key) return last;
+        return corner({static_cast<std::uint32_t>(v - 1), zeroBased(normal), zeroBased(uv)});
+    }
+
+    /// The corner of a key whose position exists; a new corner takes the normal and texture coordinate its
+    /// indices name among those read so far (none when they name none yet).
+    std::uint32_t corner(const CornerTable::Key& key) {
         bool added = false;
         const std::uint32_t index = corners_.findOrAdd(key, added);
-        lastCornerAt_[key.v] = index;
         if (added) {
-            cornerPositions_.push_back(positions_[key.v]);
             const bool hasNormal = key.n >= 0 && static_cast<std::size_t>(key.n) < normals_.size();
-            cornerNormals_.push_back(hasNormal ? normals_[static_cast<std::size_t>(key.n)] : pf::Vec3());
-            anyNormal_ = anyNormal_ || hasNormal;
             const bool hasUv = key.t >= 0 && static_cast<std::size_t>(key.t) < uvs_.size();
-            cornerUvs_.push_back(hasUv ? uvs_[static_cast<std::size_t>(key.t)] : pf::Vec2());
+            cornerFound_.push_back(static_cast<std::uint8_t>((hasNormal ? kNormalFound : 0) | (hasUv ? kUvFound : 0)));
+            anyNormal_ = anyNormal_ || hasNormal;
         }
         return index;
     }
@@ -342,6 +504,11 @@ private:
             const std::uint32_t index = readCorner(tokens_[i + 1]);
             if (i < 4) c[i] = index;
         }
+        addFace(c, count);
+    }
+
+    /// A triangle or a quad (of count corners) with its winding reversed; other polygons are dropped.
+    void addFace(const std::uint32_t (&c)[4], std::size_t count) {
         if (count != 3 && count != 4) return;
         if (currentMaterial_ < 0) currentMaterial_ = static_cast<std::int64_t>(materials_.add(""));
         const auto material = static_cast<std::uint32_t>(currentMaterial_);
@@ -349,17 +516,28 @@ private:
         if (count == 4) faces_.push_back({material, currentObject_, {c[2], c[0], c[3]}});
     }
 
-    /// Face positions grouped by object, then by material (in list order), each group in file order.
-    std::vector<std::uint32_t> facesByObjectAndMaterial() {
-        std::vector<std::uint32_t> byMaterial(faces_.size());
+    /// The runs of faces grouped by object, then by material (in list order), each group in file order.
+    std::vector<FaceRun> runsByObjectAndMaterial() {
+        std::vector<FaceRun> runs;
+        for (std::uint32_t f = 0; f < faces_.size(); ++f) {
+            const OBJFace& face = faces_[f];
+            if (runs.empty() || runs.back().materialName != face.materialName ||
+                runs.back().meshName != face.meshName) {
+                runs.push_back({f, 0, face.materialName, face.meshName});
+            }
+            ++runs.back().count;
+        }
+        std::vector<std::uint32_t> byMaterial(runs.size());
         countingSort(
-            byMaterial, materials_.size(), [&](std::uint32_t f) { return faces_[f].materialName; }, nullptr);
-        std::vector<std::uint32_t> order(faces_.size());
+            byMaterial, materials_.size(), [&](std::uint32_t r) { return runs[r].materialName; }, nullptr);
+        std::vector<std::uint32_t> order(runs.size());
         objectStart_.assign(objects_.size() + 1, 0);
         countingSort(
-            order, objects_.size(), [&](std::uint32_t f) { return faces_[byMaterial[f]].meshName; }, &objectStart_);
-        for (std::uint32_t& f : order) f = byMaterial[f];
-        return order;
+            order, objects_.size(), [&](std::uint32_t r) { return runs[byMaterial[r]].meshName; }, &objectStart_);
+        std::vector<FaceRun> sorted;
+        sorted.reserve(runs.size());
+        for (const std::uint32_t r : order) sorted.push_back(runs[byMaterial[r]]);
+        return sorted;
     }
 
     /// Stable counting sort of 0..n-1 by key into out; starts (when given) gets each key's first position.
@@ -373,33 +551,45 @@ private:
         for (std::uint32_t f = 0; f < out.size(); ++f) out[start[keyOf(f)]++] = f;
     }
 
-    void buildObject(pf::Engine& engine, pf::Node& root, std::uint32_t object, const std::vector<std::uint32_t>& order,
-                     std::vector<std::uint32_t>& stamp, std::vector<std::uint32_t>& local) const {
+    void buildObject(pf::Engine& engine, pf::Node& root, std::uint32_t object, const std::vector<FaceRun>& runs,
+                     std::vector<LocalCorner>& local) const {
         const std::string& name = objects_[object];
         pf::Node& node = engine.createNode(name, &root);
         auto& filter = node.addComponent<pf::MeshFilter>();
         auto& renderer = node.addComponent<pf::MeshRenderer>();
 
+        const std::uint32_t firstRun = objectStart_[object];
+        const std::uint32_t endRun = objectStart_[object + 1];
+        std::size_t faces = 0;
+        for (std::uint32_t r = firstRun; r < endRun; ++r) faces += runs[r].count;
+        const std::size_t vertices = std::min(corners_.size(), 3 * faces);
         std::vector<pf::Vec3> positions;
         std::vector<pf::Vec3> normals;
         std::vector<pf::Vec2> uvs;
+        positions.reserve(vertices);
+        if (anyNormal_) normals.reserve(vertices);
+        uvs.reserve(vertices);
         std::vector<std::vector<std::uint32_t>> subMeshes;
         std::vector<std::uint32_t> subMaterials;
-        for (std::uint32_t i = objectStart_[object]; i < objectStart_[object + 1]; ++i) {
-            const OBJFace& face = faces_[order[i]];
-            if (subMaterials.empty() || subMaterials.back() != face.materialName) {
-                subMaterials.push_back(face.materialName);
-                subMeshes.emplace_back();
+        for (std::uint32_t r = firstRun; r < endRun; ++r) {
+            if (subMaterials.empty() || subMaterials.back() != runs[r].materialName) {
+                subMaterials.push_back(runs[r].materialName);
+                std::size_t groupFaces = 0;
+                for (std::uint32_t g = r; g < endRun && runs[g].materialName == runs[r].materialName; ++g)
+                    groupFaces += runs[g].count;
+                subMeshes.emplace_back().reserve(3 * groupFaces);
             }
-            for (const std::uint32_t corner : face.indexes) {
-                if (stamp[corner] != object) {
-                    stamp[corner] = object;
-                    local[corner] = static_cast<std::uint32_t>(positions.size());
-                    positions.push_back(cornerPositions_[corner]);
-                    if (anyNormal_) normals.push_back(cornerNormals_[corner]);
-                    uvs.push_back(cornerUvs_[corner]);
+            std::vector<std::uint32_t>& indices = subMeshes.back();
+            const std::uint32_t endFace = runs[r].first + runs[r].count;
+            for (std::uint32_t f = runs[r].first; f < endFace; ++f) {
+                for (const std::uint32_t corner : faces_[f].indexes) {
+                    LocalCorner& slot = local[corner];
+                    if (slot.object != object) {
+                        slot = {object, static_cast<std::uint32_t>(positions.size())};
+                        addVertex(corner, positions, normals, uvs);
+                    }
+                    indices.push_back(slot.index);
                 }
-                subMeshes.back().push_back(local[corner]);
             }
         }
 
@@ -417,6 +607,16 @@ private:
         std::vector<std::shared_ptr<pf::Material>> slots;
         for (const std::uint32_t material : subMaterials) slots.push_back(materialFor(materials_[material]));
         renderer.setSharedMaterials(std::move(slots));
+    }
+
+    void addVertex(std::uint32_t corner, std::vector<pf::Vec3>& positions, std::vector<pf::Vec3>& normals,
+                   std::vector<pf::Vec2>& uvs) const {
+        const CornerTable::Key& key = corners_.key(corner);
+        const std::uint8_t found = cornerFound_[corner];
+        positions.push_back(positions_[key.v]);
+        if (anyNormal_)
+            normals.push_back((found & kNormalFound) != 0 ? normals_[static_cast<std::size_t>(key.n)] : pf::Vec3());
+        uvs.push_back((found & kUvFound) != 0 ? uvs_[static_cast<std::size_t>(key.t)] : pf::Vec2());
     }
 
     std::shared_ptr<pf::Material> materialFor(const std::string& name) const {
@@ -439,11 +639,7 @@ private:
     std::vector<pf::Vec3> normals_;
     std::vector<pf::Vec2> uvs_;
     CornerTable corners_;
-    static constexpr std::uint32_t kNoCorner = 0xffffffffu;
-    std::vector<std::uint32_t> lastCornerAt_;  ///< per position, the last corner made with it
-    std::vector<pf::Vec3> cornerPositions_;
-    std::vector<pf::Vec3> cornerNormals_;
-    std::vector<pf::Vec2> cornerUvs_;
+    std::vector<std::uint8_t> cornerFound_;  ///< per corner, kNormalFound and kUvFound
     bool anyNormal_ = false;
 
     NameTable materials_;
@@ -453,7 +649,7 @@ private:
     std::int64_t currentMaterial_ = -1;  ///< none before the first usemtl
     std::uint32_t currentObject_ = 0;
     std::vector<OBJFace> faces_;
-    std::vector<std::uint32_t> objectStart_;  ///< first position of each object in the sorted face order
+    std::vector<std::uint32_t> objectStart_;  ///< first position of each object in the sorted run order
 
     std::vector<std::shared_ptr<pf::Material>> library_;
     bool libraryRead_ = false;

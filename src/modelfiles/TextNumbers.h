@@ -20,6 +20,10 @@ public:
     static std::size_t scanFloat(std::string_view text, float& out);
     /// The same for a decimal integer of at most 9 digits.
     static std::size_t scanInt(std::string_view text, int& out);
+    /// The forms of both for readers that walk a text: the end of the number at p (before end), or null when
+    /// no such number starts there; what follows the number is not looked at.
+    static const char* scanFloat(const char* p, const char* end, float& out);
+    static const char* scanInt(const char* p, const char* end, int& out);
     /// Decimal integer in the int range.
     static bool parseInt(std::string_view text, int& out);
     /// Hexadecimal digits without prefix or sign, in the int range.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,7 +64,9 @@ TEST_F(MyObjLoaderTest, PositionsAndCoordinates) {
         {"v 1 2 3", {1, 2, -3}},    // z mirrored
         {"v 1 2 3 1", {1, 2, -3}},  // a fourth number (weight or colour) keeps z
         {"v 1 2 3 0.5 0.5 0.5", {1, 2, -3}},
-        {"v 1 2", {1, 2, 0}},  // two numbers: z 0
+        {"v 1 2", {1, 2, 0}},                             // two numbers: z 0
+        {"v -0.5 2.25e1 .125", {-0.5f, 22.5f, -0.125f}},  // fractions and an exponent
+        {"v 1 2 3\r", {1, 2, -3}},                        // a line ending in CR LF
     };
     for (const Row& row : rows) {
         pf::Node& root = load(std::string(row.line) + "\nvt 0.5 0.25\nusemtl m\nf 1/1 1/1 1/1\n");
@@ -120,6 +124,94 @@ TEST_F(MyObjLoaderTest, FacesBeforeAnyMaterialAreKept) {
     ASSERT_EQ(meshOf(node).subMeshCount(), 2);
     EXPECT_EQ(meshOf(node).triangles(0).size(), 3u);
     EXPECT_EQ(materialsOf(node)[1]->name(), "m");
+}
+
+TEST_F(MyObjLoaderTest, EveryFormOfALineReadsLikeItsPlainForm) {
+    // Plain lines are read in place; every other spelling goes through the tokens. Both must give the very
+    // same mesh, down to the bits (a missing z is +0, a given 0 becomes -0).
+    struct Row {
+        const char* line;
+        const char* plain;
+    };
+    const std::vector<Row> rows = {
+        {"v  1.5  -2  3", "v 1.5 -2 3"},                   // each pair of blanks read as one
+        {"v +1.5 -2 +3", "v 1.5 -2 3"},                    // plus signs
+        {"v 15e-1 -0.2E1 3e0", "v 1.5 -2 3"},              // exponents
+        {"v 1.500000000000000000001 -2 3", "v 1.5 -2 3"},  // more digits than the quick scan takes
+        {" v 1.5 -2 3\t", "v 1.5 -2 3"},                   // white space around the line
+        {"v 1.5 -2 3 junk", "v 1.5 -2 3"},                 // fields after z are never read
+        {"v 1.5 -2 ", "v 1.5 -2"},                         // no z either way: +0
+        {"v 1.5 -2 +0", "v 1.5 -2 0"},                     // z given as zero: -0 both ways
+        {"vt  0.25  0.5", "vt 0.25 0.5"},                  // texture coordinates likewise
+        {"vt 0.25 0.5 7", "vt 0.25 0.5"},                  // a third number is checked, then dropped
+        {"vn +0 0 1", "vn 0 0 1"},                         // normals likewise
+        {"f 1/1/1  2/2/2  3/1/2", "f 1/1/1 2/2/2 3/1/2"},  // face corners
+        {"f +1/1/+1 2/02/2 3/1/2 ", "f 1/1/1 2/2/2 3/1/2"},
+        {"f 1//1 2//2 3//1\t", "f 1//1 2//2 3//1"},
+        {"f 1/2  2/1  3/2  1/1", "f 1/2 2/1 3/2 1/1"},  // a quad
+        {"f 1 2 3 1 2", "f 1 2"},                       // neither a pentagon nor two corners add a triangle
+    };
+    // The row's v, vt or vn line comes first, so the face below uses its value; face rows come after the values.
+    const auto fileFor = [](const std::string& plain, const std::string& line) {
+        const std::string values = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvn 0 0 1\nvn 0 1 0\nusemtl m\n";
+        if (plain.starts_with("f")) return values + line + "\nf 3 2 1\n";
+        return line + "\n" + values + "f 1/1/1 2/2/2 3/1/2\n";
+    };
+    const auto bitsOf = [](const pf::Mesh& mesh) {
+        std::vector<std::uint32_t> bits;
+        const auto add = [&](float value) { bits.push_back(std::bit_cast<std::uint32_t>(value)); };
+        for (const pf::Vec3& v : mesh.vertices()) add(v.x), add(v.y), add(v.z);
+        for (const pf::Vec3& n : mesh.normals()) add(n.x), add(n.y), add(n.z);
+        for (const pf::Vec2& uv : mesh.uv()) add(uv.x), add(uv.y);
+        bits.insert(bits.end(), mesh.triangles(0).begin(), mesh.triangles(0).end());
+        return bits;
+    };
+    for (const Row& row : rows) {
+        pf::Node& plain = load(fileFor(row.plain, row.plain));
+        const std::vector<std::uint32_t> expected = bitsOf(meshOf(*plain.child(0)));
+        engine.destroyImmediate(plain);
+        pf::Node& other = load(fileFor(row.plain, row.line));
+        EXPECT_EQ(bitsOf(meshOf(*other.child(0))), expected) << row.line;
+        engine.destroyImmediate(other);
+    }
+    pf::Node& root = load(fileFor("v 1.5 -2", "v 1.5 -2"));
+    const pf::Vec3 first = meshOf(*root.child(0)).vertices()[0];
+    EXPECT_EQ(first, pf::Vec3(1.5f, -2, 0));
+    EXPECT_FALSE(std::signbit(first.z));
+}
+
+TEST_F(MyObjLoaderTest, CornersTakeTheValuesReadBeforeThem) {
+    // A texture coordinate or normal read after a corner's first use does not reach that corner, even when a
+    // later face uses it again.
+    pf::Node& root = load(
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m\n"
+        "f 1/1/1 2/1/1 3/1/1\n"
+        "vt 0.5 0.5\nvn 1 0 0\n"
+        "f 1/1/1 2/1/1 3/1/1\nf 1/1 2/1 3/1\n");
+    const pf::Mesh& mesh = meshOf(*root.child(0));
+    ASSERT_EQ(mesh.vertexCount(), 6);
+    EXPECT_EQ(mesh.triangles(0), (std::vector<std::uint32_t>{0, 1, 2, 0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(mesh.uv()[0], pf::Vec2(0, 0));        // made before the vt line
+    EXPECT_EQ(mesh.uv()[3], pf::Vec2(0.5f, 0.5f));  // 1/1 is a corner of its own, made after it
+    // No corner found its normal, so the normals are recalculated rather than taken from the vn line.
+    EXPECT_EQ(mesh.normals()[0], pf::Vec3(0, 0, -1));
+}
+
+TEST_F(MyObjLoaderTest, CornersAreSharedHoweverManyPairsAPositionHas) {
+    // Position 1 with twenty texture coordinates, each used twice: every repeat finds its corner again.
+    std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m\n";
+    constexpr int kUvs = 20;
+    for (int i = 0; i < kUvs; ++i) obj += "vt " + std::to_string(i) + " 0\n";
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 1; i <= kUvs; ++i) obj += "f 1/" + std::to_string(i) + " 2/1 3/1\n";
+    }
+    pf::Node& root = load(obj);
+    const pf::Mesh& mesh = meshOf(*root.child(0));
+    EXPECT_EQ(mesh.vertexCount(), kUvs + 2);
+    const auto& triangles = mesh.triangles(0);
+    ASSERT_EQ(triangles.size(), 6u * kUvs);
+    for (std::size_t i = 0; i < 3u * kUvs; ++i) EXPECT_EQ(triangles[i + 3u * kUvs], triangles[i]) << i;
+    EXPECT_EQ(mesh.uv()[triangles[3u * (kUvs - 1)]], pf::Vec2(kUvs - 1, 0));
 }
 
 TEST_F(MyObjLoaderTest, TabAfterTheKeywordMatchesNoKeyword) {
@@ -198,6 +290,17 @@ TEST_F(MyObjLoaderTest, BadFilesRaiseNamingFileAndLine) {
         {"corner beyond the positions", "v 0 0 0\nf 1 2 3\n", "", "model.obj:2:"},
         {"relative corner", "v 0 0 0\nv 0 0 0\nv 0 0 0\nf -1 -2 -3\n", "", "model.obj:4:"},
         {"bad normal index text", "v 0 0 0\nf 1//x 1 1\n", "", "model.obj:2:"},
+        {"plain face beyond the positions", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "",
+         "model.obj:4: corner 4 outside the 3 positions read"},
+        {"corner cut short", "v 0 0 0\nf 1/ 1 1\n", "", "model.obj:2: not an integer: ''"},
+        {"bad corner after good ones", "v 0 0 0\nf 1/1 1/1 1/1\nf 1 1 x\n", "", "model.obj:3: not an integer: 'x'"},
+        {"corner of ten digits", "v 0 0 0\nf 1 1 1234567890\n", "", "model.obj:2: corner 1234567890 outside"},
+        {"fifth corner checked too", "v 0 0 0\nf 1 1 1 1 9\n", "", "model.obj:2: corner 9 outside"},
+        {"three blanks in a face", "v 0 0 0\nf 1   1 1\n", "", "model.obj:2: not an integer: ''"},
+        {"exponent without digits", "v 1 2 3e\n", "", "model.obj:1: not a number: '3e'"},
+        {"tab inside the last field", "v 1 2 3\t4\n", "", "model.obj:1: not a number: '3\t4'"},
+        {"third texture number checked", "vt 0.5 0.5 x\n", "", "model.obj:1: not a number: 'x'"},
+        {"lines end at CR LF or CR", "v 0 0 0\r\nv 1 0 0\rv 0 1 0\r\n\r\nf 1 2 4\r\n", "", "model.obj:5: corner 4"},
         {"property before newmtl", "mtllib model.mtl\n", "Kd 1 0 0\n", "model.mtl:1:"},
         {"colour too short", "mtllib model.mtl\n", "newmtl m\nKd 1 0\n", "model.mtl:2:"},
     };

@@ -71,6 +71,43 @@ TEST(TextNumbers, FloatsRoundExactlyAsFromChars) {
     }
 }
 
+TEST(TextNumbers, ScanningALongTextAgreesWithFromChars) {
+    // Inside a long text numbers are read 8 bytes at a time; each scan must stop at the number's end with
+    // from_chars' float, or leave the number to parseFloat. Forms: signs, 0 to 10 integer digits, 0 to 18
+    // fraction digits, exponents, and what may follow a number.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> digit(0, 9);
+    const char* const followers[] = {" ", "\n", "\r\n", "x"};
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> numbers;  // start, length
+    for (int i = 0; i < 60000; ++i) {
+        std::string number = i % 3 == 0 ? "-" : "";
+        for (int d = i % 11; d > 0; --d) number += static_cast<char>('0' + digit(random));
+        if (i % 7 != 0) {
+            number += '.';
+            for (int d = (i / 11) % 19; d > 0; --d) number += static_cast<char>('0' + digit(random));
+        }
+        if (i % 13 == 0) number += "e" + std::to_string(i % 9 - 4);
+        numbers.emplace_back(text.size(), number.size());
+        text += number + followers[i % 4];
+    }
+    int quick = 0;
+    for (const auto& [start, length] : numbers) {
+        const char* const begin = text.data() + start;
+        float expected = 0.0f;
+        const auto [end, error] = std::from_chars(begin, begin + length, expected);
+        float value = 0.0f;
+        const char* const stop = TextNumbers::scanFloat(begin, text.data() + text.size(), value);
+        if (stop == nullptr) continue;
+        ++quick;
+        ASSERT_TRUE(error == std::errc() && end == begin + length) << std::string(begin, length);
+        ASSERT_EQ(stop, begin + length) << std::string(begin, length);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected))
+            << std::string(begin, length);
+    }
+    EXPECT_GT(quick, 30000);  // most forms are scanned, not left to parseFloat
+}
+
 TEST(TextNumbers, ScanningStopsAtABlankOnly) {
     struct Row {
         std::string text;

@@ -23,8 +23,20 @@ std::string errnoText() {
     return std::error_code(errno, std::generic_category()).message();
 }
 
-/// Reads until end of file; false on a read error.
-bool readAll(int fd, std::vector<std::uint8_t>& out) {
+/// Reads until end of file, straight into out for the expected size (the file's size when opened), then in
+/// chunks should the file have grown; false on a read error.
+bool readAll(int fd, std::vector<std::uint8_t>& out, std::size_t expected) {
+    out.resize(expected);
+    std::size_t done = 0;
+    while (done < expected) {
+        const ssize_t n = ::read(fd, out.data() + done, expected - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    out.resize(done);
+    if (done < expected) return true;
     std::array<std::uint8_t, readChunkBytes> chunk{};
     for (;;) {
         const ssize_t n = ::read(fd, chunk.data(), chunk.size());
@@ -76,8 +88,7 @@ std::optional<std::vector<std::uint8_t>> FileIO::readBytes(const std::filesystem
             Log::warning("cannot read " + file.string() + ": not a regular file");
         } else {
             std::vector<std::uint8_t> bytes;
-            bytes.reserve(static_cast<std::size_t>(info.st_size));
-            if (readAll(fd, bytes))
+            if (readAll(fd, bytes, static_cast<std::size_t>(info.st_size)))
                 result = std::move(bytes);
             else
                 Log::warning("cannot read " + file.string() + ": " + errnoText());
