@@ -12,12 +12,13 @@ if(RCSIM_FUZZ)
 endif()
 
 # Warnings as errors on our own targets only.
-# GCC 12 at -O3 (Release) reports -Wrestrict and -Wmaybe-uninitialized inside
-# the standard library's string and variant code (known false positives of its
-# optimiser); those two are off there. Debug, sanitizer and clang builds keep them.
+# GCC 12 at -O3 (Release) reports -Wrestrict, -Wmaybe-uninitialized and the
+# array-bounds and string-operation warnings inside the standard library's
+# string, variant and vector code (known false positives of its optimiser);
+# those are off there. Debug, sanitizer and clang builds keep them.
 function(rcsim_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
-    "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-restrict;-Wno-maybe-uninitialized>")
+    "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:Release>>:-Wno-restrict;-Wno-maybe-uninitialized;-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread>")
 endfunction()
 
 # One platform folder = one static library, linked into rcsim_platform.

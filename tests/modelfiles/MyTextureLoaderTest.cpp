@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <algorithm>
 #include <vector>
 
 namespace rcsim {
@@ -17,14 +18,15 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes tga(int width, int height, int depth, const Bytes& pixels) {
-    Bytes bytes(18, 0);
+    constexpr std::size_t kHeader = 18;
+    Bytes bytes(kHeader + pixels.size(), 0);
     bytes[2] = 2;  // uncompressed true colour
     bytes[12] = static_cast<std::uint8_t>(width & 0xff);
     bytes[13] = static_cast<std::uint8_t>((width >> 8) & 0xff);
     bytes[14] = static_cast<std::uint8_t>(height & 0xff);
     bytes[15] = static_cast<std::uint8_t>((height >> 8) & 0xff);
     bytes[16] = static_cast<std::uint8_t>(depth);
-    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    std::copy(pixels.begin(), pixels.end(), bytes.begin() + kHeader);
     return bytes;
 }
 

@@ -19,7 +19,7 @@ WorkerPool::~WorkerPool() {
         helper->round.fetch_add(1, std::memory_order_release);
         helper->round.notify_one();
     }
-    for (const auto& helper : helpers_) helper->thread.join();
+    helpers_.clear();  // joins
 }
 
 void WorkerPool::start() {
@@ -28,7 +28,7 @@ void WorkerPool::start() {
     for (unsigned index = 1; index < threads_; ++index) {
         auto helper = std::make_unique<Helper>();
         try {
-            helper->thread = std::thread([this, raw = helper.get(), index] { serve(*raw, index); });
+            helper->thread = std::jthread([this, raw = helper.get(), index] { serve(*raw, index); });
         } catch (const std::system_error& e) {
             Log::warning(std::string("worker pool: thread not started, parts run on fewer threads: ") + e.what());
             return;

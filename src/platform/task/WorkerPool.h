@@ -33,7 +33,7 @@ public:
 private:
     struct Helper {
         std::atomic<std::uint32_t> round{0};  ///< raised to hand it a part (or to stop)
-        std::thread thread;
+        std::jthread thread;
     };
 
     void start();
