@@ -61,14 +61,20 @@ public:
     bool ok() const { return ok_; }
     const char* position() const { return p_; }
 
-    /// The word and one blank.
-    void word(std::string_view text) {
-        if (!ok_ || static_cast<std::size_t>(end_ - p_) <= text.size() || std::string_view(p_, text.size()) != text ||
-            p_[text.size()] != ' ') {
-            ok_ = false;
-            return;
+    /// The word and one blank (compared in place: these run once a line).
+    template <std::size_t N>
+    void word(const char (&text)[N]) {
+        constexpr std::size_t kLength = N - 1;
+        ok_ = ok_ && static_cast<std::size_t>(end_ - p_) > kLength && startsWith(p_, text) && p_[kLength] == ' ';
+        if (ok_) p_ += kLength + 1;
+    }
+    /// Whether the N - 1 characters of text stand at p (which has at least that many).
+    template <std::size_t N>
+    static bool startsWith(const char* p, const char (&text)[N]) {
+        for (std::size_t i = 0; i + 1 < N; ++i) {
+            if (p[i] != text[i]) return false;
         }
-        p_ += text.size() + 1;
+        return true;
     }
     float number() {
         float value = 0.0f;
@@ -317,8 +323,8 @@ private:
     static constexpr std::size_t kShortestSurface = 14;
     /// Items read first, to tell how long the rest of a run is, and the least a thread should get of it.
     static constexpr int kSampleItems = 64;
-    static constexpr std::size_t kVerticesPerThread = 4096;
-    static constexpr std::size_t kSurfacesPerThread = 512;
+    static constexpr std::size_t kVerticesPerThread = 1024;
+    static constexpr std::size_t kSurfacesPerThread = 384;
 
     /// count, or fewer when the rest of the text cannot hold that many items of the given least size: a
     /// reservation for what a file declares, which a hostile count cannot blow up.
@@ -419,7 +425,7 @@ private:
             }
         };
         const auto surfLine = [](const char* p, const char* end) {
-            return end - p >= 5 && std::string_view(p, 5) == "SURF ";
+            return end - p >= 5 && PlainLine::startsWith(p, "SURF ");
         };
         readRun(count, {2, kShortestSurface, kSurfacesPerThread}, object.surfaces, readItem, surfLine);
     }
