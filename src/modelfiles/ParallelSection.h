@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include "platform/task/WorkerPool.h"
@@ -72,9 +73,16 @@ public:
                 SectionPart<Output, Allocator> part;
                 part.start = parts[k].start;
                 part.limit = parts[k].limit;
+                part.stop = part.start;
                 const auto bytes = static_cast<std::size_t>(part.limit - part.start);
-                part.output.reserve(std::min(count / partCount, bytes / std::max<std::size_t>(shortestItem, 1)) *
-                                        outputsPerItem + outputsPerItem);
+                try {
+                    part.output.reserve(std::min(count / partCount, bytes / std::max<std::size_t>(shortestItem, 1)) *
+                                            outputsPerItem + outputsPerItem);
+                } catch (const std::bad_alloc&) {
+                    part.ended = true;  // no room: this part and the rest are read one by one
+                    parts[k] = std::move(part);
+                    continue;
+                }
                 readPart(part);
                 parts[k] = std::move(part);
             }
