@@ -106,6 +106,53 @@ TEST(AC3DLoader, SurfaceFlagsAndDroppedSurfaces) {
     EXPECT_EQ(surfaces[2].type, AC3DSurface::POLYGON);
 }
 
+TEST(AC3DLoader, EveryFormOfALineReadsLikeItsPlainForm) {
+    // Plain lines are read in place, every other spelling field by field: both must give the same object.
+    const std::string plainVertices = "numvert 3\n1 2 3\n-0.5 0.25 4\n0 0 1\n";
+    const std::string plainSurface = "numsurf 1\nSURF 0x10\nmat 0\nrefs 3\n0 0.5 0.25\n1 1 0\n2 0 1\n";
+    struct Row {
+        const char* what;
+        std::string vertices;
+        std::string surface;
+    };
+    const std::vector<Row> rows = {
+        {"runs of blanks", "numvert 3\n1  2   3\n -0.5 0.25  4\n0 0 1 \n",
+         "numsurf 1\nSURF  0x10\nmat  0\nrefs  3 \n0  0.5  0.25\n 1 1 0\n2 0 1  \n"},
+        {"signs, exponents and long digits", "numvert 3\n+1 2e0 3.000000000000000000001\n-5e-1 .25 4\n0 -0 1E0\n",
+         plainSurface},
+        {"extra values and a tab after the last", "numvert 3\n1 2 3 9 9\n-0.5 0.25 4\t\n0 0 1\n",
+         "numsurf 1\nSURF 0x10\nmat 0\nrefs 3\n0 0.5 0.25 7\n1 1 0\t\n2 0 1\n"},
+        {"capital hexadecimal", plainVertices, "numsurf 1\nSURF 0X10\nmat 0\nrefs 3\n0 0.5 0.25\n1 1 0\n2 0 1\n"},
+        {"CR LF", "numvert 3\r\n1 2 3\r\n-0.5 0.25 4\r\n0 0 1\r\n",
+         "numsurf 1\r\nSURF 0x10\r\nmat 0\r\nrefs 3\r\n0 0.5 0.25\r\n1 1 0\r\n2 0 1\r\n"},
+    };
+    const auto plain = read(worldWith(plainVertices + plainSurface));
+    ASSERT_NE(plain, nullptr);
+    const AC3DObject& expected = onlyKid(*plain);
+    ASSERT_EQ(expected.surfaces.size(), 1u);
+    for (const Row& row : rows) {
+        const auto model = read(worldWith(row.vertices + row.surface));
+        ASSERT_NE(model, nullptr) << row.what;
+        const AC3DObject& object = onlyKid(*model);
+        ASSERT_EQ(object.verts.size(), expected.verts.size()) << row.what;
+        for (std::size_t i = 0; i < object.verts.size(); ++i) {
+            EXPECT_EQ(object.verts[i].x, expected.verts[i].x) << row.what << " vertex " << i;
+            EXPECT_EQ(object.verts[i].y, expected.verts[i].y) << row.what << " vertex " << i;
+            EXPECT_EQ(object.verts[i].z, expected.verts[i].z) << row.what << " vertex " << i;
+        }
+        ASSERT_EQ(object.surfaces.size(), 1u) << row.what;
+        const AC3DSurface& got = object.surfaces[0];
+        const AC3DSurface& want = expected.surfaces[0];
+        EXPECT_EQ(got.surfVerts, want.surfVerts) << row.what;
+        EXPECT_EQ(got.material, want.material) << row.what;
+        EXPECT_EQ(got.shaded, want.shaded) << row.what;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(got.textCoords[c].x, want.textCoords[c].x) << row.what << " corner " << c;
+            EXPECT_EQ(got.textCoords[c].y, want.textCoords[c].y) << row.what << " corner " << c;
+        }
+    }
+}
+
 TEST(AC3DLoader, QuotedNamesAreReadWhole) {
     auto model = read(std::string("AC3Db\n") +
                       "MATERIAL \"shiny red\" rgb 1 0 0  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  trans "
