@@ -86,8 +86,9 @@ public:
         if (ok_) finish(TextNumbers::scanInt(skipBlanks(), end_, value));
         return value;
     }
-    /// Up to seven hexadecimal digits after "0x" (so always inside int).
+    /// Up to seven hexadecimal digits after "0x" (so always inside int); longer ones are the general way's.
     int flags() {
+        constexpr std::ptrdiff_t kMaxDigits = 7;
         const char* p = skipBlanks();
         if (!ok_ || end_ - p < 3 || p[0] != '0' || p[1] != 'x') {
             ok_ = false;
@@ -96,12 +97,12 @@ public:
         p += 2;
         const char* const first = p;
         int value = 0;
-        for (; p < end_ && p - first < 8; ++p) {
+        for (; p < end_ && p - first < kMaxDigits; ++p) {
             const int digit = hexDigit(*p);
             if (digit < 0) break;
             value = value * 16 + digit;
         }
-        finish(p > first && p - first < 8 ? p : nullptr);
+        finish(p > first ? p : nullptr);  // an eighth digit is no end of the field either
         return value;
     }
 

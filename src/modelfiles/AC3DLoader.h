@@ -51,9 +51,13 @@ class AC3DLoader {
 public:
     static constexpr int kMaxKidsDepth = 64;  ///< deepest kids nesting accepted below the top-level object
     static constexpr float scale = 1.0f;      ///< factor of loc and vertex values
+    static constexpr unsigned kMaxThreads = 8;
 
     std::string texturePath;
     std::string modelName = "model";
+
+    /// threads: how many read a long run, the caller's included (1 reads everything in turn).
+    explicit AC3DLoader(unsigned threads = pf::WorkerPool::machineThreads(kMaxThreads)) : workers_(threads) {}
 
     /// Reads the file; null when it cannot be read or parsed (see above).
     std::unique_ptr<AC3DModel> load(const std::string& modelFilename);
@@ -61,8 +65,7 @@ public:
     std::unique_ptr<AC3DModel> loadText(std::string_view text, const std::string& modelFilename);
 
 private:
-    static constexpr unsigned kMaxThreads = 8;
-    pf::WorkerPool workers_{pf::WorkerPool::machineThreads(kMaxThreads)};  ///< reads long runs of large files
+    pf::WorkerPool workers_;  ///< reads long runs of large files
 };
 
 }  // namespace rcsim

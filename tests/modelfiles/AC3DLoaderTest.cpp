@@ -123,6 +123,10 @@ TEST(AC3DLoader, EveryFormOfALineReadsLikeItsPlainForm) {
         {"extra values and a tab after the last", "numvert 3\n1 2 3 9 9\n-0.5 0.25 4\t\n0 0 1\n",
          "numsurf 1\nSURF 0x10\nmat 0\nrefs 3\n0 0.5 0.25 7\n1 1 0\t\n2 0 1\n"},
         {"capital hexadecimal", plainVertices, "numsurf 1\nSURF 0X10\nmat 0\nrefs 3\n0 0.5 0.25\n1 1 0\n2 0 1\n"},
+        // Eight digits would overflow a quick reading: the general one takes them (type and flags from the
+        // low byte).
+        {"eight hexadecimal digits", plainVertices,
+         "numsurf 1\nSURF 0x7fffff10\nmat 0\nrefs 3\n0 0.5 0.25\n1 1 0\n2 0 1\n"},
         {"CR LF", "numvert 3\r\n1 2 3\r\n-0.5 0.25 4\r\n0 0 1\r\n",
          "numsurf 1\r\nSURF 0x10\r\nmat 0\r\nrefs 3\r\n0 0.5 0.25\r\n1 1 0\r\n2 0 1\r\n"},
     };
@@ -205,6 +209,7 @@ TEST(AC3DLoader, FailuresReturnNoModel) {
         {"corner without u and v", worldWith(kSquare + "numsurf 1\n" + surface("0x0", "refs 3\n0\n1\n2\n"))},
         {"flags too short", worldWith(kSquare + "numsurf 1\nSURF 0x\nrefs 0\n")},
         {"flags not hexadecimal", worldWith(kSquare + "numsurf 1\nSURF 0xZZ\nrefs 0\n")},
+        {"flags beyond int", worldWith(kSquare + "numsurf 1\nSURF 0x80000010\nrefs 0\n")},
         {"end of file inside a block", "AC3Db\nOBJECT world\nname \"w\"\n"},
         {"more vertices declared than given", worldWith("numvert 5\n0 0 0\n")},
     };
