@@ -20,7 +20,7 @@
 #include "modelfiles/AC3DHeader.h"
 #include "modelfiles/AC3DMaterial.h"
 #include "modelfiles/AC3DObject.h"
-#include "modelfiles/NodeTable.h"
+#include "platform/scene/NodeTable.h"
 
 #include "platform/render/Material.h"
 #include "platform/render/Texture2D.h"
@@ -53,7 +53,7 @@ public:
     std::vector<AC3DMaterial> materials;      ///< file order
     std::string texturePath;                  ///< folder of the ".ac" file
     std::string modelName = "model";          ///< name of the root node
-    NodeTable ht;                             ///< rotation nodes of the last createGameObject
+    pf::NodeTable ht;                         ///< rotation nodes of the last createGameObject
 
     void addMaterial(AC3DMaterial material) { materials.push_back(std::move(material)); }
     /// When set, mesh vertices are merged by vertex index alone in every object.

@@ -5,7 +5,7 @@
 
 #include "modelfiles/AC3DLoader.h"
 #include "modelfiles/MyObjLoader.h"
-#include "modelfiles/NodeTable.h"
+#include "platform/scene/NodeTable.h"
 
 #include "platform/scene/Node.h"
 
@@ -24,7 +24,7 @@ public:
     explicit ModelLoader(pf::Engine& engine);
 
     std::int64_t tm1 = 0;  ///< timer mark, 100 ns ticks of the wall clock
-    NodeTable ht;          ///< rotation nodes of the last successful load
+    pf::NodeTable ht;      ///< rotation nodes of the last successful load
 
     void startTimer();
     /// Seconds since the mark, and a new mark.

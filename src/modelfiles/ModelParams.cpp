@@ -192,16 +192,12 @@ std::optional<std::string> ModelParams::getParamVal(std::string_view compType, s
 }
 
 void ModelParams::loadGONodes() {
-    const auto lookup = [](const NodeTable& table, const std::string& name) {
-        const auto it = table.find(name);
-        return it == table.end() ? pf::Handle<pf::Node>() : it->second;
-    };
     for (const auto& table : types_) {
         for (const Section& section : table->sections) {
             const std::string rotName = section.name + "_rot";
-            section.record->bObj = lookup(bHT, rotName);
-            section.record->cObj = lookup(cHT, rotName);
-            section.record->fObj = lookup(fHT, rotName);
+            section.record->bObj = bHT.handle(rotName);
+            section.record->cObj = cHT.handle(rotName);
+            section.record->fObj = fHT.handle(rotName);
         }
     }
 }

@@ -24,8 +24,8 @@
 //
 // Types and names are listed in file order (first appearance).
 
-#include "modelfiles/NodeTable.h"
 #include "modelfiles/ParamsRecord.h"
+#include "platform/scene/NodeTable.h"
 
 #include "platform/math/Vec3.h"
 
@@ -50,9 +50,9 @@ public:
 
     std::string appDataPath;   ///< folder holding the model folders (stored only)
     std::string modelDirName;  ///< the model's folder name (stored only)
-    NodeTable bHT;             ///< "_rot" nodes of the "body" tree
-    NodeTable cHT;             ///< "_rot" nodes of the collider tree
-    NodeTable fHT;             ///< "_rot" nodes of the "fmodel" tree
+    pf::NodeTable bHT;         ///< "_rot" nodes of the "body" tree
+    pf::NodeTable cHT;         ///< "_rot" nodes of the collider tree
+    pf::NodeTable fHT;         ///< "_rot" nodes of the "fmodel" tree
 
     void setPaths(std::string p1, std::string p2);
 

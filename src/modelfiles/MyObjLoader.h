@@ -33,7 +33,7 @@
 // so far (negative ones included), an MTL property before the first newmtl, or
 // a bad TGA texture; no node is left behind then.
 
-#include "modelfiles/NodeTable.h"
+#include "platform/scene/NodeTable.h"
 
 #include "platform/render/Material.h"
 #include "platform/scene/Node.h"
@@ -50,13 +50,15 @@ class Engine;
 class ShaderRegistry;
 }  // namespace rcsim::platform
 
+namespace pf = rcsim::platform;
+
 namespace rcsim {
 
 class MyObjLoader {
 public:
     static constexpr const char* kShaderName = "Standard (Specular setup)";
 
-    NodeTable ht;  ///< rotation nodes of the last organizeModel
+    pf::NodeTable ht;  ///< rotation nodes of the last organizeModel
 
     /// Reads the file into a new root node of engine (which needs a RenderWorld); not rigged.
     pf::Node& LoadObjFile1(pf::Engine& engine, const std::filesystem::path& path);

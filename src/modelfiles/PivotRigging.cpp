@@ -157,7 +157,7 @@ void PivotRigging::insertRotNodes(pf::Node& node, int depth) {
         if (pivot.childCount() == 0) engine.createNode(prefix + "-empty", &pivot);
         const std::vector<pf::Node*> parts = childrenOf(pivot);
         pf::Node& rotation = engine.createNode(prefix + "_rot", &pivot);
-        ht.try_emplace(rotation.name(), rotation.handle());
+        ht.add(rotation);
         for (pf::Node* part : parts) part->setParent(&rotation, false);
         insertRotNodes(rotation, depth + 1);
     }

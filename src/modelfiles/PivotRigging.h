@@ -26,7 +26,7 @@
 // Order: cleanupNames (OBJ only), nestObjects, transformObjects,
 // insertRotNodes, clearXYZObject; rig() runs the last four.
 
-#include "modelfiles/NodeTable.h"
+#include "platform/scene/NodeTable.h"
 
 #include "platform/math/Mat4.h"
 #include "platform/math/Quat.h"
@@ -37,6 +37,8 @@
 #include <span>
 #include <string>
 
+namespace pf = rcsim::platform;
+
 namespace rcsim {
 
 class PivotRigging {
@@ -46,7 +48,7 @@ public:
     /// source names the reader in log lines ("AC3DModel", "MyOBJLoader").
     explicit PivotRigging(std::string source) : source_(std::move(source)) {}
 
-    NodeTable ht;  ///< rotation nodes made by this rigging
+    pf::NodeTable ht;  ///< rotation nodes made by this rigging
 
     void rig(pf::Node& root);
 

@@ -46,7 +46,7 @@ TEST_F(ModelLoaderTest, FallsBackToTheObjFile) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->name(), "fmodel");
     EXPECT_NE(root->find("fin_mov/fin_rot/skin"), nullptr);
-    EXPECT_EQ(loader.ht.at("fin_rot").get(), root->find("fin_mov/fin_rot"));
+    EXPECT_EQ(loader.ht.find("fin_rot"), root->find("fin_mov/fin_rot"));
 }
 
 TEST_F(ModelLoaderTest, NoFileKeepsThePreviousTable) {

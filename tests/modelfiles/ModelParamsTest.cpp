@@ -147,8 +147,8 @@ TEST(ModelParams, BindsRecordsToRotationNodes) {
     pf::Node& bodyRot = engine.createNode("aileron_rot");
     pf::Node& flightRot = engine.createNode("aileron_rot");
     ModelParams params = parsed({"#begin liftsurface.aileron", "area 1", "#begin servo.s", "rate 1"});
-    params.bHT.emplace("aileron_rot", bodyRot.handle());
-    params.fHT.emplace("aileron_rot", flightRot.handle());
+    params.bHT.add(bodyRot);
+    params.fHT.add(flightRot);
     params.loadGONodes();
     const ParamsRecord* wing = params.getComponentPR("liftsurface", "aileron");
     EXPECT_EQ(wing->bObj.get(), &bodyRot);

@@ -59,7 +59,7 @@ TEST_F(PivotRiggingTest, MarkerBecomesPivotRotationNodeAndParentOfItsObjects) {
 
     pf::Node* rotation = root.find("wing_mov/wing_rot");
     ASSERT_NE(rotation, nullptr);
-    EXPECT_EQ(rigging.ht.at("wing_rot").get(), rotation);
+    EXPECT_EQ(rigging.ht.find("wing_rot"), rotation);
     ASSERT_EQ(rotation->childCount(), 1u);
     const pf::Node& flap = *rotation->child(0);
     EXPECT_EQ(flap.name(), "flap");
@@ -178,7 +178,7 @@ TEST_F(PivotRiggingTest, SharedPrefixGivesTheFirstMarkerAllObjects) {
     ASSERT_EQ(root.childCount(), 2u);
     EXPECT_EQ(root.child(0)->findRecursive("blade") != nullptr, true);
     EXPECT_NE(root.child(1)->findRecursive("p-empty"), nullptr);
-    EXPECT_EQ(rigging.ht.at("p_rot").get(), root.child(0)->child(0));
+    EXPECT_EQ(rigging.ht.find("p_rot"), root.child(0)->child(0));
 }
 
 TEST_F(PivotRiggingTest, CollinearMarkerGivesTheIdentityFrameNotACollapse) {

@@ -23,6 +23,10 @@ struct ComponentField {
     FieldKind kind = FieldKind::Bool;
     AssetType assetType = AssetType::Text;                ///< kind Resource: what the path is loaded as
     std::vector<std::pair<std::string, int>> enumValues;  ///< kind Enum: each name with its value
+    /// Kind ComponentRef: the component of the referenced type on a node (null when it has none), and that
+    /// type's name for log lines.
+    std::function<Component*(const Node&)> findReferenced;
+    std::string referencedType;
     /// Applies a value holding the kind's alternative (see FieldValue) to a component of this type.
     std::function<void(Component&, const FieldValue&)> set;
 };

@@ -10,13 +10,19 @@
 //
 // The value type of the setter picks the field's kind: bool, int, float, std::string, Vec2, Vec3, Vec4,
 // Color, Quat, std::vector<std::string>, std::shared_ptr<A> for an asset class A (a resource path in
-// content), or an enum (enumField, with the names content uses). Other types do not compile.
+// content), Handle<Node> or Handle<C> for a component type C (a node path from the prefab root in content,
+// resolved when the prefab is built; see PrefabReader.h), or an enum (enumField, with the names content
+// uses). Other types do not compile. A component keeping a reference field lists it in remapHandles() too,
+// so clones refer into their own tree.
 
 #include "platform/Assert.h"
 #include "platform/res/AssetType.h"
 #include "platform/res/ComponentType.h"
 #include "platform/res/FieldValue.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/TypeName.h"
 
 #include <initializer_list>
 #include <memory>
@@ -35,6 +41,15 @@ template <class A>
 requires AssetClass<A>
 struct AssetPointer<std::shared_ptr<A>> : std::true_type {
     using Asset = A;
+};
+
+/// Handle<C> for a component type C.
+template <class V>
+struct ComponentHandle : std::false_type {};
+template <class C>
+requires std::is_base_of_v<Component, C>
+struct ComponentHandle<Handle<C>> : std::true_type {
+    using Referenced = C;
 };
 
 template <class V>
@@ -65,6 +80,10 @@ constexpr FieldKind fieldKindOf() {
         return FieldKind::StringList;
     else if constexpr (AssetPointer<V>::value)
         return FieldKind::Resource;
+    else if constexpr (std::is_same_v<V, Handle<Node>>)
+        return FieldKind::NodeRef;
+    else if constexpr (ComponentHandle<V>::value)
+        return FieldKind::ComponentRef;
     else if constexpr (std::is_enum_v<V>)
         return FieldKind::Enum;
     else
@@ -78,6 +97,8 @@ V fromFieldValue(const FieldValue& value) {
         return std::static_pointer_cast<typename AssetPointer<V>::Asset>(std::get<std::shared_ptr<void>>(value));
     else if constexpr (std::is_enum_v<V>)
         return static_cast<V>(std::get<int>(value));
+    else if constexpr (ComponentHandle<V>::value)
+        return V(dynamic_cast<typename ComponentHandle<V>::Referenced*>(std::get<Handle<Component>>(value).get()));
     else
         return std::get<V>(value);
 }
@@ -138,6 +159,11 @@ public:
         ComponentField& added = addField(name, kind, setter);
         if constexpr (kind == FieldKind::Resource)
             added.assetType = AssetTraits<typename detail::AssetPointer<Value>::Asset>::kType;
+        if constexpr (kind == FieldKind::ComponentRef) {
+            using Referenced = typename detail::ComponentHandle<Value>::Referenced;
+            added.findReferenced = [](const Node& node) -> Component* { return node.getComponent<Referenced>(); };
+            added.referencedType = typeName(typeid(Referenced));
+        }
         return *this;
     }
 

@@ -5,16 +5,20 @@
 // it only creates nodes and components and sets values, so a prefab can be
 // instantiated often and cheaply. See PrefabReader.h for the format.
 //
-// Per node, in this order: name, tag, layer, local pose, active flag; then a
-// MeshFilter with the shared mesh ("mesh"), a MeshRenderer with the shared
-// materials ("materials"), the listed components (each added, so awake() runs,
-// then its fields set; start() comes later, as for any new component), then
-// the children in order. An inactive node gets its components while inactive,
-// so they see no onEnable.
+// The tree is built in one Engine::BuildScope. Per node, in this order: name,
+// tag, layer, local pose, active flag; then a MeshFilter with the shared mesh
+// ("mesh"), a MeshRenderer with the shared materials ("materials"), the listed
+// components (each added, then its fields set), then the children in order.
+// Once the whole tree exists the node and component reference fields are
+// resolved from the built root (a path that does not resolve is logged and the
+// field left unset); then every component's awake() runs, and onEnable() for
+// those that run (none under an inactive node); start() comes later, as for
+// any new component.
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/res/FieldValue.h"
+#include "platform/scene/Handle.h"
 
 #include <memory>
 #include <optional>
@@ -51,6 +55,13 @@ struct PrefabNode {
 };
 
 class Prefab {
+    struct Reference {
+        Handle<Component> component;
+        const PrefabComponent* description;
+        const ComponentField* field;
+        const NodePath* path;
+    };
+
 public:
     /// source names the file in log lines.
     Prefab(std::string source, PrefabNode root) : source_(std::move(source)), root_(std::move(root)) {}
@@ -67,8 +78,13 @@ public:
     Node& build(Engine& engine, Node* parent = nullptr) const;
 
 private:
-    Node& buildNode(Engine& engine, const PrefabNode& description, Node* parent, std::string name) const;
-    void addComponent(Node& node, const PrefabComponent& description) const;
+    Node& buildTree(Engine& engine, Node* parent, std::string name) const;
+    Node& buildNode(Engine& engine, const PrefabNode& description, Node* parent, std::string name,
+                    std::vector<Reference>& references) const;
+    void addComponent(Node& node, const PrefabComponent& description, std::vector<Reference>& references) const;
+    void setField(Component& component, const PrefabComponent& description, const ComponentField& field,
+                  const FieldValue& value) const;
+    void resolve(Node& root, const Reference& reference) const;
 
     std::string source_;
     PrefabNode root_;

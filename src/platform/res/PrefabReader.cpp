@@ -193,7 +193,7 @@ private:
                 continue;
             }
             std::string error;
-            if (std::optional<FieldValue> value = fieldValue(item, *field, error))
+            if (std::optional<FieldValue> value = fieldValue(item, *field, at, error))
                 result.fields.emplace_back(field, std::move(*value));
             else
                 warn(at, type.name() + "." + name + ": " + error);
@@ -206,7 +206,8 @@ private:
         return FieldValue(std::move(*value));
     }
 
-    std::optional<FieldValue> fieldValue(const Json& item, const ComponentField& field, std::string& error) const {
+    std::optional<FieldValue> fieldValue(const Json& item, const ComponentField& field, const std::string& at,
+                                         std::string& error) const {
         switch (field.kind) {
             case FieldKind::Bool:
                 return wrap(jsonvalue::readBool(item, error));
@@ -232,6 +233,9 @@ private:
                 return resource(item, field, error);
             case FieldKind::Enum:
                 return enumerator(item, field, error);
+            case FieldKind::NodeRef:
+            case FieldKind::ComponentRef:
+                return nodePath(item, at, error);
         }
         error = "unsupported field kind";
         return std::nullopt;
@@ -249,6 +253,22 @@ private:
             return std::nullopt;
         }
         return FieldValue(std::move(asset));
+    }
+
+    static std::optional<FieldValue> nodePath(const Json& item, const std::string& at, std::string& error) {
+        std::optional<std::string> path = jsonvalue::readString(item, error);
+        if (path && !wellFormedPath(*path)) path.reset();
+        if (!path) {
+            error = "expected a node path from the prefab root (\"Body/Wing\", or \"\" for the root)";
+            return std::nullopt;
+        }
+        return FieldValue(NodePath{std::move(*path), at});
+    }
+
+    /// Empty (the root), or names joined by '/' with no empty name.
+    static bool wellFormedPath(std::string_view path) {
+        if (path.empty()) return true;
+        return path.front() != '/' && path.back() != '/' && path.find("//") == std::string_view::npos;
     }
 
     static std::optional<FieldValue> enumerator(const Json& item, const ComponentField& field, std::string& error) {

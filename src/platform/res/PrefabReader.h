@@ -12,6 +12,9 @@
 //     "mesh": "models/Templates/wing", an .obj resource → MeshFilter with the shared mesh
 //     "materials": ["materials/red"],  → MeshRenderer, slot i for sub-mesh i
 //     "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "clearFlags": "SolidColor"}}],
+//                                      a node or component reference field holds a node path from the
+//                                      prefab's root ("Body/Wing", "" for the root itself); a component
+//                                      reference takes the first component of its type on that node
 //     "children": [ ...nodes... ]
 //   }
 // Resource paths (mesh, materials, resource fields) are without extension, from the root of the library

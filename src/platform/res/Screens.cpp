@@ -63,7 +63,11 @@ void Screens::endOfFrame() {
         if (!isKept(*root)) leaving.push_back(root->handle());
     for (const Handle<Node>& root : leaving)
         if (Node* node = root.get()) engine().destroyImmediate(*node);
-    for (const auto& root : scene->roots) root->build(engine());
+    {
+        // One build: awake() of every root's components once all roots exist, so they find each other.
+        Engine::BuildScope build(engine());
+        for (const auto& root : scene->roots) root->build(engine());
+    }
     current_ = screen;
     Log::info("Screens: screen " + decimal(screen) + " \"" + scene->name + "\" loaded");
 }

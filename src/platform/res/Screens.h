@@ -9,7 +9,8 @@
 // deferred destroys): the scene file is read first — when it cannot be read
 // the current screen stays — then every root node not kept alive is destroyed
 // at once (handles to it read null) and the new screen's roots are built in
-// order, keeping their names. Add it after the modules whose components the
+// order, keeping their names, in one build: awake() of their components runs
+// once every root exists (see Engine::BuildScope). Add it after the modules whose components the
 // screens use.
 
 #include "platform/scene/EngineModule.h"

@@ -2,21 +2,26 @@
 // Behaviour attached to a node. Owned by its node (node.addComponent<T>()).
 // The loop calls the hooks below; a component runs only while it is enabled and
 // its node is active in the hierarchy. Order of a component's life:
-//   awake()     at once inside addComponent (the constructor cannot see the node)
+//   awake()     once, when it is attached: at once inside addComponent, or, while a build is open
+//               (Engine::BuildScope: a prefab, a screen, an instantiate), once the whole build is done
+//               and its field values are set. Also on inactive nodes.
 //   onEnable()  right after awake when it runs, and whenever it starts running again
 //   start()     deferred: just before its first update or fixed update, so fields set after
 //               addComponent are seen
 //   update() ... every frame (see Engine::runFrame for the order)
+//   onEndOfFrame() after the frame is drawn, before the deferred destroys
 //   onDisable() when it stops running (disabled, node deactivated, destroyed)
-//   onDestroy() when destroyed (engine.destroy at the end of the frame, or destroyImmediate)
+//   onDestroy() when destroyed (engine.destroy at the end of the frame, or destroyImmediate); not for one
+//               removed before its awake
 // Exceptions out of any hook are caught by the loop and logged once per component and hook.
 //
 // Every component type provides clone() for engine.instantiate; derive from
 // Cloneable<MyType> (or Cloneable<MyType, MyBase>) to get it from the copy
 // constructor (a type that cannot be copied overrides clone() itself). The copy takes the fields of the derived type
 // and enabled(), nothing of the engine's bookkeeping (message handlers, tasks, started state): register message
-// handlers in awake(), which runs on the copy too. Handles held by a copied component still point where the original's
-// did (a clone of a sub-tree does not remap handles into the clone).
+// handlers in awake(), which runs on the copy too. A component holding handles lists them in remapHandles() (see
+// HandleRemap.h), so a copy's handles into the cloned sub-tree refer to the copies; a derived type lists its own
+// and calls its base's.
 
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneObject.h"
@@ -34,6 +39,7 @@
 
 namespace rcsim::platform {
 
+class HandleRemap;
 class Node;
 struct Collision;  // defined by the physics module
 class Collider;    // defined by the physics module
@@ -75,6 +81,8 @@ public:
 
     /// A copy of this component for Engine::instantiate (see Cloneable).
     virtual std::unique_ptr<Component> clone() const = 0;
+    /// Called on a fresh copy, before its awake(): hands every handle field to remap (see HandleRemap.h).
+    virtual void remapHandles(HandleRemap& /*remap*/) {}
 
     virtual void awake() {}
     virtual void start() {}
@@ -83,6 +91,7 @@ public:
     virtual void lateUpdate() {}
     virtual void onPreCull() {}
     virtual void onGui() {}
+    virtual void onEndOfFrame() {}
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
@@ -106,6 +115,7 @@ private:
     Node* node_ = nullptr;
     bool enabled_ = true;
     bool running_ = false;  ///< last state announced through onEnable / onDisable
+    bool awoken_ = false;   ///< awake() has run (it may wait for the end of a build)
     bool started_ = false;
     std::uint32_t loggedHooks_ = 0;  ///< hookBit of each hook whose exception was logged
     std::size_t flatIndex_ = 0;      ///< position in the engine's creation-order list

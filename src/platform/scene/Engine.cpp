@@ -2,12 +2,10 @@
 
 #include "platform/io/Log.h"
 #include "platform/scene/NumberText.h"
-
-#include <cxxabi.h>
+#include "platform/scene/TypeName.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <typeinfo>
 
 namespace rcsim::platform {
@@ -22,14 +20,6 @@ std::string describe(const std::exception_ptr& error) {
     } catch (...) {
         return "unknown exception";
     }
-}
-
-std::string typeName(const std::type_info& type) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
-    std::free(demangled);  // allocated by the C++ runtime with malloc
-    return name;
 }
 
 }  // namespace
@@ -60,8 +50,10 @@ Node& Engine::createNode(std::string name, Node* parent) {
 
 Node& Engine::instantiate(const Node& original, Node* parent) {
     RCSIM_ASSERT(parent == nullptr || &parent->engine() == this);
+    BuildScope build(*this);
     std::vector<Component*> copied;
-    std::unique_ptr<Node> copy = cloneTree(original, copied);
+    HandleRemap remap;
+    std::unique_ptr<Node> copy = cloneTree(original, copied, remap);
     copy->name_ += "(Clone)";
     if (parent == nullptr) {
         copy->localPosition_ = original.position();
@@ -69,13 +61,16 @@ Node& Engine::instantiate(const Node& original, Node* parent) {
     }
     Node& root = attach(std::move(copy), parent);
     indexSubTree(root);
-    for (Component* component : copied)
-        if (!component->removing_) awakeComponent(*component);
+    for (Component* component : copied) {
+        component->remapHandles(remap);
+        pendingAwakes_.push_back(component->handle());
+    }
     return root;
 }
 
-std::unique_ptr<Node> Engine::cloneTree(const Node& original, std::vector<Component*>& copied) {
+std::unique_ptr<Node> Engine::cloneTree(const Node& original, std::vector<Component*>& copied, HandleRemap& remap) {
     auto copy = std::make_unique<Node>(Node::Key{}, *this, original.name_);
+    remap.add(original, copy.get());
     copy->tag_ = original.tag_;
     copy->layer_ = original.layer_;
     copy->activeSelf_ = original.activeSelf_;
@@ -92,6 +87,7 @@ std::unique_ptr<Node> Engine::cloneTree(const Node& original, std::vector<Compon
             Log::error("instantiate: copying " + typeName(typeid(source)) + " of node '" + original.name_ +
                        "' threw: " + describe(std::current_exception()) + "; the copy goes without it");
         }
+        remap.add(source, duplicate.get());
         if (duplicate == nullptr) continue;
         Component& added = *duplicate;
         added.node_ = copy.get();
@@ -102,7 +98,7 @@ std::unique_ptr<Node> Engine::cloneTree(const Node& original, std::vector<Compon
         copied.push_back(&added);
     }
     for (const auto& child : original.children_) {
-        std::unique_ptr<Node> childCopy = cloneTree(*child, copied);
+        std::unique_ptr<Node> childCopy = cloneTree(*child, copied, remap);
         childCopy->parent_ = copy.get();
         copy->children_.push_back(std::move(childCopy));
     }
@@ -125,6 +121,7 @@ void Engine::refreshActiveFlags(Node& node) {
 
 void Engine::indexSubTree(Node& node) {
     indexName(node);
+    indexTag(node);
     for (const auto& child : node.children_) indexSubTree(*child);
 }
 
@@ -143,16 +140,33 @@ void Engine::attachComponent(Node& node, std::unique_ptr<Component> component) {
     added.flatIndex_ = components_.size();
     components_.push_back(&added);
     node.components_.push_back(std::move(component));
-    awakeComponent(added);
+    if (buildDepth_ > 0)
+        pendingAwakes_.push_back(added.handle());
+    else
+        awakeComponent(added);
 }
 
 void Engine::awakeComponent(Component& component) {
+    component.awoken_ = true;
     invokeHook(component, Hook::Awake, [&] { component.awake(); });
     updateRunning(component);
 }
 
+void Engine::closeBuild() {
+    RCSIM_ASSERT(buildDepth_ > 0);
+    if (--buildDepth_ > 0) return;
+    // Taken out first: an awake() may build again (its own scope) or add components (awoken at once).
+    std::vector<Handle<Component>> built;
+    built.swap(pendingAwakes_);
+    for (const Handle<Component>& handle : built) {
+        Component* component = handle.get();
+        if (component != nullptr && !component->removing_ && !component->awoken_) awakeComponent(*component);
+    }
+}
+
 void Engine::updateRunning(Component& component) {
-    const bool running = !component.removing_ && component.enabled_ && component.node_->activeInHierarchy_;
+    const bool running =
+        component.awoken_ && !component.removing_ && component.enabled_ && component.node_->activeInHierarchy_;
     if (running == component.running_) return;
     component.running_ = running;
     if (running)
@@ -181,6 +195,17 @@ void Engine::unindexName(Node& node) {
     if (entry->second.empty()) nameIndex_.erase(entry);
 }
 
+void Engine::indexTag(Node& node) {
+    if (node.tag_ != Node::kUntagged) tagIndex_[node.tag_].push_back(&node);
+}
+
+void Engine::unindexTag(Node& node) {
+    const auto entry = tagIndex_.find(node.tag_);
+    if (entry == tagIndex_.end()) return;
+    std::erase(entry->second, &node);
+    if (entry->second.empty()) tagIndex_.erase(entry);
+}
+
 std::vector<std::unique_ptr<Node>>& Engine::siblingsOf(const Node& node) {
     return node.parent_ != nullptr ? node.parent_->children_ : roots_;
 }
@@ -197,6 +222,23 @@ std::vector<Node*> Engine::findAll(std::string_view name) const {
     std::vector<Node*> found;
     const auto entry = nameIndex_.find(name);
     if (entry == nameIndex_.end()) return found;
+    for (Node* node : entry->second)
+        if (node->activeInHierarchy_) found.push_back(node);
+    return found;
+}
+
+Node* Engine::findWithTag(std::string_view tag) const {
+    const auto entry = tagIndex_.find(tag);
+    if (entry == tagIndex_.end()) return nullptr;
+    for (Node* node : entry->second)
+        if (node->activeInHierarchy_) return node;
+    return nullptr;
+}
+
+std::vector<Node*> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<Node*> found;
+    const auto entry = tagIndex_.find(tag);
+    if (entry == tagIndex_.end()) return found;
     for (Node* node : entry->second)
         if (node->activeInHierarchy_) found.push_back(node);
     return found;
@@ -286,7 +328,7 @@ void Engine::runRemovalHooks(Node& node) {
 
 void Engine::runRemovalHooks(Component& component) {
     updateRunning(component);  // removing_ is set: announces onDisable when it was running
-    invokeHook(component, Hook::Destroy, [&] { component.onDestroy(); });
+    if (component.awoken_) invokeHook(component, Hook::Destroy, [&] { component.onDestroy(); });
     tasks_.stopAll(component);
 }
 
@@ -299,6 +341,7 @@ void Engine::release(Node& node) {
     for (const auto& component : node.components_) release(*component);
     for (const auto& child : node.children_) release(*child);
     unindexName(node);
+    unindexTag(node);
     registry_.release(node.slot_);
     node.slot_ = SceneObject::kNoSlot;
 }
@@ -361,6 +404,7 @@ void Engine::runFrame(float elapsedSeconds) {
     forEachModule(Hook::Render, [](EngineModule& module) { module.render(); });
     forEachRunning(Hook::Gui, false, [](Component& component) { component.onGui(); });
     forEachModule(Hook::Gui, [](EngineModule& module) { module.gui(); });
+    forEachRunning(Hook::EndOfFrame, false, [](Component& component) { component.onEndOfFrame(); });
     endFrame();
 }
 
@@ -369,16 +413,11 @@ void Engine::runFixedSteps() {
     const double step = time_.fixedDeltaTime();
     // Frame times rarely add up to exact multiples of the step in floating point.
     const double slack = step * 1e-4;
-    fixedAccumulator_ += time_.deltaTime();
-    int steps = 0;
+    // Past the cap the backlog is dropped rather than let the simulation fall further behind.
+    fixedAccumulator_ = std::min(fixedAccumulator_ + time_.deltaTime(), kMaxCatchUpTime);
     while (fixedAccumulator_ + slack >= step) {
-        if (steps == kMaxFixedStepsPerFrame) {
-            fixedAccumulator_ = 0.0;  // drop the backlog rather than fall further behind
-            break;
-        }
         runFixedStep(static_cast<float>(step));
         fixedAccumulator_ -= step;
-        ++steps;
     }
     fixedAccumulator_ = std::max(fixedAccumulator_, 0.0);
 }

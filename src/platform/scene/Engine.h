@@ -7,8 +7,9 @@
 // runFrame() performs one frame, in this order:
 //   1. modules' pollInput
 //   2. fixed steps: the scaled frame time is accumulated and consumed in steps of
-//      fixedDeltaTime (none while the time scale is 0; at most kMaxFixedStepsPerFrame, the rest of
-//      the backlog is dropped). One step = fixedUpdate of every running component in creation order
+//      fixedDeltaTime (none while the time scale is 0). The backlog is capped at kMaxCatchUpTime:
+//      a longer one is cut there and the rest dropped, so a slow frame costs simulated time only past
+//      that. One step = fixedUpdate of every running component in creation order
 //      (start() first for one not yet started), then every module's physicsStep(dt)
 //   3. start() of running components not yet started
 //   4. update()
@@ -17,11 +18,16 @@
 //   7. onPreCull(), then modules' preCull
 //   8. modules' render
 //   9. onGui(), then modules' gui
-//  10. end of frame: deferred destroys, then modules' endOfFrame
+//  10. end of frame: onEndOfFrame(), deferred destroys, then modules' endOfFrame
 // Component passes run over flat lists in creation order; a component added
 // during a pass is first seen by the next pass. fixedUpdate and update run
 // start() first for a component not started yet (e.g. enabled after the start
-// pass); lateUpdate, onPreCull and onGui skip such a component until then.
+// pass); lateUpdate, onPreCull, onGui and onEndOfFrame skip such a component until then.
+//
+// Building: while a BuildScope is open, components added wait for their awake()
+// until the outermost scope closes; then each runs awake(), then onEnable() when
+// it runs, in creation order. Prefabs, screens and instantiate build in a scope,
+// so awake() sees the whole tree with its field values set.
 //
 // Destroying: destroy() marks the object (isDestroying) and removes it at the
 // end of the frame; destroyImmediate() removes it now. Removing a node removes
@@ -32,9 +38,11 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/EngineModule.h"
+#include "platform/scene/HandleRemap.h"
 #include "platform/scene/Hook.h"
 #include "platform/scene/Node.h"
 #include "platform/scene/ObjectRegistry.h"
+#include "platform/scene/Random.h"
 #include "platform/scene/ScreenMetrics.h"
 #include "platform/scene/Time.h"
 #include "platform/task/TaskScheduler.h"
@@ -65,7 +73,7 @@ class Engine {
 public:
     static constexpr float kHeadlessFrameTime = 1.0f / 60.0f;  ///< s per frame of the virtual clock
     static constexpr float kMaxFrameTime = 0.25f;              ///< s; longer real frames are cut to this
-    static constexpr int kMaxFixedStepsPerFrame = 8;
+    static constexpr double kMaxCatchUpTime = 1.0 / 3.0;       ///< s of backlog the fixed steps catch up at most
 
     Engine();
     /// Destroys every node (with onDestroy), then the tasks, then the modules in reverse order.
@@ -76,10 +84,23 @@ public:
     // --- scene --------------------------------------------------------------------------------
     /// New node at the end of parent's children, or a new root.
     Node& createNode(std::string name, Node* parent = nullptr);
-    /// Deep copy of original's sub-tree (nodes, components through clone(), then awake/onEnable of
-    /// each copied component). The copy's root is named original's name + "(Clone)"; it is placed under
-    /// parent with original's local pose, or as a root with original's world position and rotation.
+    /// Deep copy of original's sub-tree (nodes, components through clone(), their handles into the
+    /// sub-tree remapped to the copies, see HandleRemap.h), built in a BuildScope. The copy's root is named
+    /// original's name + "(Clone)"; it is placed under parent with original's local pose, or as a root with
+    /// original's world position and rotation.
     Node& instantiate(const Node& original, Node* parent = nullptr);
+
+    /// Holds back awake() of the components added while it is open (see the file comment). Scopes nest.
+    class BuildScope {
+    public:
+        explicit BuildScope(Engine& engine) : engine_(engine) { ++engine_.buildDepth_; }
+        ~BuildScope() { engine_.closeBuild(); }
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        Engine& engine_;
+    };
     /// Deferred to the end of the frame.
     void destroy(Node& node);
     void destroy(Component& component);
@@ -91,6 +112,11 @@ public:
     Node* find(std::string_view name) const;
     /// Every node active in the hierarchy with that name, in the order they got it.
     std::vector<Node*> findAll(std::string_view name) const;
+    /// First node active in the hierarchy with that tag (first to get the tag), from an index. The default
+    /// tag "Untagged" is not indexed: it finds nothing.
+    Node* findWithTag(std::string_view tag) const;
+    /// Every node active in the hierarchy with that tag, in the order they got it.
+    std::vector<Node*> findAllWithTag(std::string_view tag) const;
     std::vector<Node*> roots() const;
 
     // --- loop ---------------------------------------------------------------------------------
@@ -112,6 +138,8 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     TaskScheduler& tasks() { return tasks_; }
+    /// The engine's random numbers (seed it to repeat a scenario).
+    Random& random() { return random_; }
     const ScreenMetrics& screen() const { return screen_; }
     /// Rejects (false + log line) a non-positive size or a non-finite dpi (<= 0 means unknown).
     bool setScreen(const ScreenMetrics& screen);
@@ -204,14 +232,17 @@ private:
     // Adding, for Node and Component.
     void registerObject(SceneObject& object);
     Node& attach(std::unique_ptr<Node> node, Node* parent);
-    std::unique_ptr<Node> cloneTree(const Node& original, std::vector<Component*>& copied);
+    std::unique_ptr<Node> cloneTree(const Node& original, std::vector<Component*>& copied, HandleRemap& remap);
     void attachComponent(Node& node, std::unique_ptr<Component> component);
     void awakeComponent(Component& component);
+    void closeBuild();
     void refreshActiveFlags(Node& node);
     void updateActiveInHierarchy(Node& node);
     void updateRunning(Component& component);
     void indexName(Node& node);
     void unindexName(Node& node);
+    void indexTag(Node& node);
+    void unindexTag(Node& node);
     void indexSubTree(Node& node);
     std::vector<std::unique_ptr<Node>>& siblingsOf(const Node& node);
     void reportFailure(Component& component, Hook hook, std::exception_ptr error);
@@ -234,13 +265,16 @@ private:
     mutable std::vector<CachedModule> moduleCache_;
     TaskScheduler tasks_;
     Time time_;
+    Random random_;
     ScreenMetrics screen_;
 
     std::vector<std::unique_ptr<Node>> roots_;
     std::vector<Component*> components_;  ///< creation order; null where one was removed (compacted per frame)
     StringMap<std::vector<Node*>> nameIndex_;
+    StringMap<std::vector<Node*>> tagIndex_;  ///< every tag but the default one
     StringMap<MessageId> messageIds_;
     std::vector<Handle<SceneObject>> pendingDestroys_;
+    std::vector<Handle<Component>> pendingAwakes_;  ///< added inside the open build, creation order
     std::vector<std::unique_ptr<Node>> retiredNodes_;
     std::vector<std::unique_ptr<Component>> retiredComponents_;
 
@@ -249,6 +283,7 @@ private:
     bool headless_ = false;
     bool quitRequested_ = false;
     int hookDepth_ = 0;
+    int buildDepth_ = 0;  ///< open BuildScopes
 };
 
 }  // namespace rcsim::platform

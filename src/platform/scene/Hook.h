@@ -28,7 +28,7 @@ enum class Hook : std::uint8_t {
     TriggerExit,
     Message,
     Task,
-    // Engine-module hooks (PreCull and Gui are shared with components).
+    // Engine-module hooks (PreCull, Gui and EndOfFrame are shared with components).
     PollInput,
     PhysicsStep,
     Render,

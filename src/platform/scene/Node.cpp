@@ -23,6 +23,14 @@ void Node::setName(std::string name) {
     if (indexed) engine_->indexName(*this);
 }
 
+void Node::setTag(std::string tag) {
+    if (tag == tag_) return;
+    const bool indexed = slot_ != kNoSlot;
+    if (indexed) engine_->unindexTag(*this);
+    tag_ = std::move(tag);
+    if (indexed) engine_->indexTag(*this);
+}
+
 void Node::setLayer(int layer) {
     if (layer < 0 || layer >= kLayerCount) {
         Log::warning("Node '" + name_ + "': layer " + detail::numberText(layer) + " outside 0-31, clamped");
@@ -298,7 +306,7 @@ bool Node::deliverMessage(MessageId id, const std::any& argument) {
     // By index: a handler may add or remove components of this node.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& component = *components_[i];
-        if (!component.running_) continue;
+        if (component.removing_) continue;
         for (auto& entry : component.messageHandlers_) {
             if (entry.first != id) continue;
             received = true;

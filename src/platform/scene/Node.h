@@ -34,6 +34,7 @@ class Node : public SceneObject {
 
 public:
     static constexpr int kLayerCount = 32;
+    static constexpr std::string_view kUntagged = "Untagged";  ///< every node's tag until set
 
     /// Only the engine creates nodes (the key is private to it).
     Node(Key, Engine& engine, std::string name);
@@ -45,7 +46,8 @@ public:
     /// Keeps the engine's name index up to date.
     void setName(std::string name);
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    /// Keeps the engine's tag index up to date.
+    void setTag(std::string tag);
     int layer() const { return layer_; }
     /// Layer 0–31; a value outside is clamped with a log line.
     void setLayer(int layer);
@@ -154,6 +156,14 @@ public:
             if (T* match = child->getComponentInChildren<T>(includeInactive)) return match;
         return nullptr;
     }
+    /// Every component of type T on this node and its descendants, this node first, then depth-first in child
+    /// order; nodes inactive in the hierarchy (and their sub-trees) are skipped unless includeInactive.
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> matches;
+        collectComponentsInChildren(matches, includeInactive);
+        return matches;
+    }
     /// This node first, then each ancestor.
     template <class T>
     T* getComponentInParent() const {
@@ -164,7 +174,8 @@ public:
     std::size_t componentCount() const { return components_.size(); }
 
     // --- messages -----------------------------------------------------------------------------
-    /// Calls the handlers registered under name by this node's running components; true when one ran.
+    /// Calls the handlers registered under name by this node's components, disabled ones and those of an inactive
+    /// node too (only components being removed are skipped); true when one ran.
     bool sendMessage(std::string_view name, const std::any& argument = {});
     /// As sendMessage on this node, then on each ancestor.
     bool sendMessageUpwards(std::string_view name, const std::any& argument = {});
@@ -174,13 +185,20 @@ private:
     friend class Component;
 
     void attachComponent(std::unique_ptr<Component> component);
+    template <class T>
+    void collectComponentsInChildren(std::vector<T*>& matches, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (const auto& component : components_)
+            if (auto* match = dynamic_cast<T*>(component.get())) matches.push_back(match);
+        for (const auto& child : children_) child->collectComponentsInChildren(matches, includeInactive);
+    }
     void invalidateWorld();
     void updateWorld() const;
     bool checkFinite(bool finite, std::string_view what);
     bool deliverMessage(MessageId id, const std::any& argument);
 
     std::string name_;
-    std::string tag_ = "Untagged";
+    std::string tag_ = std::string(kUntagged);
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

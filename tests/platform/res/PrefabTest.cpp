@@ -6,6 +6,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/res/ComponentRegistry.h"
 #include "platform/res/Prefab.h"
 #include "platform/res/PrefabReader.h"
 
@@ -223,6 +224,132 @@ TEST_F(PrefabTest, DepthBombsAreRefused) {
     log.clear();
     EXPECT_EQ(prefab("bomb", std::string(200000, '[') + std::string(200000, ']')), nullptr);
     EXPECT_TRUE(log.contains("malformed JSON"));
+}
+
+// --- references and the build ---------------------------------------------------------------
+
+/// Wires itself to other nodes and components of its prefab; notes what awake() saw.
+class Link : public pf::Cloneable<Link> {
+public:
+    pf::Handle<pf::Node> target;
+    pf::Handle<pf::Camera> camera;
+    float gain = 0.0f;
+    void setOwner(pf::Handle<pf::Node> owner) { owner_ = owner; }
+    const pf::Handle<pf::Node>& owner() const { return owner_; }
+
+    pf::Node* targetSeenByAwake = nullptr;
+    float gainSeenByAwake = -1.0f;
+    std::size_t childrenSeenByAwake = 0;
+
+    void remapHandles(pf::HandleRemap& remap) override { remap(target, camera, owner_); }
+    void awake() override {
+        targetSeenByAwake = target.get();
+        gainSeenByAwake = gain;
+        childrenSeenByAwake = node().childCount();
+    }
+
+private:
+    pf::Handle<pf::Node> owner_;
+};
+
+class PrefabReferenceTest : public PrefabTest {
+protected:
+    PrefabReferenceTest() {
+        resources->components()
+            .add<Link>("Link")
+            .field("target", &Link::target)
+            .field("camera", &Link::camera)
+            .field("owner", &Link::setOwner)
+            .field("gain", &Link::gain);
+    }
+};
+
+/// A plane whose root links to a later child, a grandchild's camera and itself; the wing links to its sibling.
+constexpr std::string_view kWiredPlane = R"({
+    "name": "Plane",
+    "components": [{"type": "Link", "fields": {"target": "Tail/Rudder", "camera": "Cockpit", "owner": "",
+                                               "gain": 3}}],
+    "children": [
+        {"name": "Wing", "components": [{"type": "Link", "fields": {"target": "Tail", "owner": "Wing"}}]},
+        {"name": "Tail", "active": false, "children": [{"name": "Rudder"}]},
+        {"name": "Cockpit", "components": [{"type": "Camera"}]}
+    ]
+})";
+
+TEST_F(PrefabReferenceTest, PathsResolveInsideEachInstanceBeforeAwake) {
+    const auto plane = prefab("wired", kWiredPlane);
+    ASSERT_NE(plane, nullptr);
+    pf::Node& first = plane->instantiate(engine);
+    pf::Node& second = plane->build(engine);
+    for (pf::Node* root : {&first, &second}) {
+        SCOPED_TRACE(root->name());
+        const auto* link = root->getComponent<Link>();
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->target.get(), root->find("Tail/Rudder"));
+        EXPECT_EQ(link->camera.get(), root->find("Cockpit")->getComponent<pf::Camera>());
+        EXPECT_EQ(link->owner().get(), root);
+        // awake() saw the whole tree and the field values, the inactive tail's children included.
+        EXPECT_EQ(link->targetSeenByAwake, root->find("Tail/Rudder"));
+        EXPECT_FLOAT_EQ(link->gainSeenByAwake, 3.0f);
+        EXPECT_EQ(link->childrenSeenByAwake, 3u);
+        const auto* wing = root->find("Wing")->getComponent<Link>();
+        EXPECT_EQ(wing->target.get(), root->find("Tail"));
+        EXPECT_EQ(wing->owner().get(), root->find("Wing"));
+    }
+    EXPECT_FALSE(log.contains("[error]"));
+    EXPECT_FALSE(log.contains("[warning]"));
+}
+
+TEST_F(PrefabReferenceTest, ACloneOfAnInstanceRefersIntoItself) {
+    const auto plane = prefab("wired", kWiredPlane);
+    ASSERT_NE(plane, nullptr);
+    pf::Node& original = plane->instantiate(engine);
+    pf::Node& copy = engine.instantiate(original);
+    const auto* link = copy.getComponent<Link>();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->target.get(), copy.find("Tail/Rudder"));
+    EXPECT_EQ(link->camera.get(), copy.find("Cockpit")->getComponent<pf::Camera>());
+    EXPECT_EQ(link->owner().get(), &copy);
+    EXPECT_EQ(copy.find("Wing")->getComponent<Link>()->target.get(), copy.find("Tail"));
+}
+
+TEST_F(PrefabReferenceTest, BadReferencesAreLoggedAndLeaveTheFieldUnset) {
+    struct Row {
+        const char* comment;
+        const char* fields;  ///< the Link entry's fields on the root of {"Wing": Light}
+        const char* logged;  ///< part of the log line, read or build
+        bool fieldIsTarget;  ///< which field the row spoils: target (node) or camera (component)
+    };
+    const std::vector<Row> rows{
+        {"no such node", R"({"target": "Wing/Flap"})", "no node \"Wing/Flap\" below the prefab root", true},
+        {"a path above the root is not a child name", R"({"target": "../Wing"})", "no node \"../Wing\"", true},
+        {"the node lacks the component", R"({"camera": "Wing"})", "node \"Wing\" has no rcsim::platform::Camera",
+         false},
+        {"an empty name in the path", R"({"target": "Wing//Tip"})", "expected a node path", true},
+        {"a leading slash", R"({"camera": "/Wing"})", "expected a node path", false},
+        {"not a string", R"({"target": 3})", "expected a node path", true},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.comment);
+        log.clear();
+        const std::string name = "broken" + std::to_string(i);
+        const auto loaded =
+            prefab(name, std::string(R"({"components": [{"type": "Link", "fields": )") + row.fields +
+                             R"(}], "children": [{"name": "Wing", "components": [{"type": "Light"}]}]})");
+        ASSERT_NE(loaded, nullptr);
+        pf::Node& node = loaded->instantiate(engine);
+        const auto* link = node.getComponent<Link>();
+        ASSERT_NE(link, nullptr);
+        EXPECT_FALSE(link->target);
+        EXPECT_FALSE(link->camera);
+        bool named = false;
+        for (const std::string& line : log.lines())
+            named = named || (line.find(name + ".prefab") != std::string::npos &&
+                              line.find(row.fieldIsTarget ? "/fields/target" : "/fields/camera") != std::string::npos &&
+                              line.find(row.logged) != std::string::npos);
+        EXPECT_TRUE(named) << "no log line names the file, the field and: " << row.logged;
+    }
 }
 
 }  // namespace

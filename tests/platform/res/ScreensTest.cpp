@@ -2,6 +2,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "platform/res/ComponentRegistry.h"
 #include "platform/res/Screens.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,28 @@ TEST_F(ScreensTest, ASceneWithABadRootIsRefusedWhole) {
     EXPECT_EQ(screens.current(), 1);
     EXPECT_EQ(engine.find("Fine"), nullptr);
     EXPECT_TRUE(log.contains("\"/roots/1"));
+}
+
+/// Looks up, when it is created, the node a screen names as its input hub.
+class HubFinder : public pf::Cloneable<HubFinder> {
+public:
+    pf::Node* hubSeenByAwake = nullptr;
+    void awake() override { hubSeenByAwake = engine().find("Controller2"); }
+};
+
+TEST_F(ScreensTest, AwakeOfEveryRootRunsOnceTheWholeScreenIsBuilt) {
+    resources->components().add<HubFinder>("HubFinder");
+    // The finder's root comes first; the hub it looks for sits in the last root.
+    write("screens/4.scene", R"({"name": "Play", "roots": [
+        {"name": "Context", "components": [{"type": "HubFinder"}]},
+        {"name": "Field"},
+        {"name": "Controls", "children": [{"name": "Controller2"}]}
+    ]})");
+    switchTo(4);
+    const auto* finder = engine.find("Context")->getComponent<HubFinder>();
+    ASSERT_NE(finder, nullptr);
+    EXPECT_EQ(finder->hubSeenByAwake, engine.find("Controller2"));
+    EXPECT_NE(finder->hubSeenByAwake, nullptr);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ struct Receiver : pf::Cloneable<Receiver> {
 
 }  // namespace
 
-TEST(ComponentMessages, SendAndSendUpwardsReachOnlyRunningReceivers) {
+TEST(ComponentMessages, SendAndSendUpwardsReachEveryReceiverNotBeingRemoved) {
     enum class Call { Send, Upwards };
     struct Row {
         const char* what;
@@ -42,8 +42,10 @@ TEST(ComponentMessages, SendAndSendUpwardsReachOnlyRunningReceivers) {
     const std::vector<Row> rows = {
         {"upwards reaches an ancestor", Call::Upwards, true, true, true},
         {"send stays on the node", Call::Send, true, true, false},
-        {"disabled receiver", Call::Upwards, false, true, false},
-        {"inactive receiver node", Call::Upwards, true, false, false},
+        // Disabled components and inactive nodes hear messages too.
+        {"disabled receiver", Call::Upwards, false, true, true},
+        {"inactive receiver node", Call::Upwards, true, false, true},
+        {"disabled on an inactive node", Call::Upwards, false, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -57,6 +59,57 @@ TEST(ComponentMessages, SendAndSendUpwardsReachOnlyRunningReceivers) {
         EXPECT_EQ(received, row.expectedReceived);
         EXPECT_EQ(receiver.hits, row.expectedReceived ? 1 : 0);
         EXPECT_EQ(receiver.lastArgument, row.expectedReceived ? 42 : 0);
+    }
+}
+
+TEST(ComponentMessages, OnlyComponentsBeingRemovedAreSkipped) {
+    /// Sends "Hit" to its own node from onDestroy.
+    struct Sender : pf::Cloneable<Sender> {
+        void onDestroy() override { node().sendMessage("Hit"); }
+    };
+    /// Counts "Hit" into a counter that outlives it.
+    struct Counter : pf::Cloneable<Counter> {
+        int* hits = nullptr;
+        void awake() override {
+            registerMessage("Hit", [this](const std::any&) { ++*hits; });
+        }
+    };
+    enum class Removal { WholeNode, SenderOnly, ReceiverDeferred };
+    struct Row {
+        const char* what;
+        Removal removal;
+        int expectedHits;
+    };
+    const std::vector<Row> rows = {
+        // The receiver goes with the node: it is being removed when the sender's onDestroy runs.
+        {"whole node removed", Removal::WholeNode, 0},
+        // Only the sender goes: the receiver stays and hears it.
+        {"sender removed alone", Removal::SenderOnly, 1},
+        // Destroyed with a deferred destroy, the receiver hears messages until the end of the frame.
+        {"receiver destroyed, deferred", Removal::ReceiverDeferred, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int hits = 0;
+        pf::Engine engine;
+        pf::Node& node = engine.createNode("n");
+        auto& sender = node.addComponent<Sender>();
+        auto& receiver = node.addComponent<Counter>();
+        receiver.hits = &hits;
+        switch (row.removal) {
+            case Removal::WholeNode:
+                engine.destroyImmediate(node);
+                break;
+            case Removal::SenderOnly:
+                engine.destroyImmediate(sender);
+                break;
+            case Removal::ReceiverDeferred:
+                engine.destroy(receiver);
+                node.sendMessage("Hit");
+                engine.destroyImmediate(sender);
+                break;
+        }
+        EXPECT_EQ(hits, row.expectedHits);
     }
 }
 
@@ -152,4 +205,46 @@ TEST(ComponentLookup, GetComponentInChildrenAndInParent) {
     pf::Handle<pf::Component> base = visibleMarker.handle<Marker>();
     EXPECT_EQ(base.get(), &visibleMarker);
     EXPECT_FALSE(pf::Handle<Marker>());
+}
+
+TEST(ComponentLookup, GetComponentsInChildrenCollectsTheSubTreeInOrder) {
+    struct Surface : pf::Cloneable<Surface> {};
+    struct Elevator : pf::Cloneable<Elevator, Surface> {};
+    // model(S) ─┬─ wing(S, S) ── tip(S)
+    //           ├─ tail(inactive) ── elevator(Elevator)
+    //           └─ gear
+    pf::Engine engine;
+    pf::Node& model = engine.createNode("model");
+    pf::Node& wing = engine.createNode("wing", &model);
+    pf::Node& tip = engine.createNode("tip", &wing);
+    pf::Node& tail = engine.createNode("tail", &model);
+    pf::Node& elevatorNode = engine.createNode("elevator", &tail);
+    pf::Node& gear = engine.createNode("gear", &model);
+    Surface* fuselage = &model.addComponent<Surface>();
+    Surface* left = &wing.addComponent<Surface>();
+    Surface* right = &wing.addComponent<Surface>();
+    Surface* tipSurface = &tip.addComponent<Surface>();
+    Surface* elevator = &elevatorNode.addComponent<Elevator>();
+    tail.setActive(false);
+
+    struct Row {
+        const char* what;
+        const pf::Node* from;
+        bool includeInactive;
+        std::vector<Surface*> expected;
+    };
+    const std::vector<Row> rows = {
+        // This node first, then depth-first in child order; the inactive tail is left out.
+        {"active only", &model, false, {fuselage, left, right, tipSurface}},
+        // Derived types count; inactive sub-trees on request.
+        {"inactive too", &model, true, {fuselage, left, right, tipSurface, elevator}},
+        {"from a child", &wing, false, {left, right, tipSurface}},
+        {"from an inactive node", &tail, false, {}},
+        {"nothing below", &gear, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.from->getComponentsInChildren<Surface>(row.includeInactive), row.expected);
+    }
+    EXPECT_EQ(model.getComponentsInChildren<Elevator>(true).size(), 1u);
 }

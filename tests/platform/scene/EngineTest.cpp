@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace pf = rcsim::platform;
@@ -34,13 +36,16 @@ TEST(EngineLifecycle, FirstFrameOrderDependsOnWhetherFixedStepsRun) {
     };
     const std::vector<Row> rows = {
         // No fixed step due: start comes right before the first update.
-        {"short frame", 0.005f, {"c.start", "c.update", "c.lateUpdate", "c.onPreCull", "c.onGui"}},
+        {"short frame", 0.005f, {"c.start", "c.update", "c.lateUpdate", "c.onPreCull", "c.onGui", "c.onEndOfFrame"}},
         // One fixed step: start runs before the first fixedUpdate, not again before update.
-        {"one step", 0.015f, {"c.start", "c.fixedUpdate", "c.update", "c.lateUpdate", "c.onPreCull", "c.onGui"}},
+        {"one step",
+         0.015f,
+         {"c.start", "c.fixedUpdate", "c.update", "c.lateUpdate", "c.onPreCull", "c.onGui", "c.onEndOfFrame"}},
         // Two fixed steps in one frame.
         {"two steps",
          0.025f,
-         {"c.start", "c.fixedUpdate", "c.fixedUpdate", "c.update", "c.lateUpdate", "c.onPreCull", "c.onGui"}},
+         {"c.start", "c.fixedUpdate", "c.fixedUpdate", "c.update", "c.lateUpdate", "c.onPreCull", "c.onGui",
+          "c.onEndOfFrame"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -87,6 +92,7 @@ TEST(EngineLifecycle, FrameRunsEveryPhaseInOrderWithModulesInTheOrderAdded) {
         "c.onGui",
         "m1.gui",
         "m2.gui",
+        "c.onEndOfFrame",
         "c.onDisable",
         "c.onDestroy",
         "m1.nodeDestroyed:n",
@@ -109,7 +115,7 @@ TEST(EngineLifecycle, DisabledComponentStartsOnlyOnceEnabled) {
     component.setEnabled(true);
     EXPECT_EQ(events, (Events{"c.onEnable"}));
     EXPECT_EQ(runOneFrame(engine, events, 0.004f),
-              (Events{"c.start", "c.update", "c.lateUpdate", "c.onPreCull", "c.onGui"}));
+              (Events{"c.start", "c.update", "c.lateUpdate", "c.onPreCull", "c.onGui", "c.onEndOfFrame"}));
 }
 
 TEST(EngineLifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
@@ -126,8 +132,8 @@ TEST(EngineLifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
     pf::Engine engine;
     engine.createNode("n").addComponent<Spawner>().events = &events;
     EXPECT_EQ(runOneFrame(engine, events, 0.004f), (Events{"late.awake", "late.onEnable"}));
-    EXPECT_EQ(runOneFrame(engine, events, 0.004f),
-              (Events{"late.start", "late.update", "late.lateUpdate", "late.onPreCull", "late.onGui"}));
+    EXPECT_EQ(runOneFrame(engine, events, 0.004f), (Events{"late.start", "late.update", "late.lateUpdate",
+                                                           "late.onPreCull", "late.onGui", "late.onEndOfFrame"}));
 }
 
 // --- destroy ---------------------------------------------------------------------------------
@@ -254,8 +260,12 @@ TEST(EngineFixedSteps, StepCountsFollowTheAccumulatedScaledTime) {
         {"60 fps", 0.01f, 1.0f, {1 / 60.0f, 1 / 60.0f, 1 / 60.0f, 1 / 60.0f}, {1, 2, 2, 1}},
         // Frames shorter than the step accumulate.
         {"short frames", 0.02f, 1.0f, {0.01f, 0.01f, 0.01f, 0.01f}, {0, 1, 0, 1}},
-        // A stall runs at most 8 steps and drops the backlog.
-        {"stall capped", 0.01f, 1.0f, {0.25f, 0.005f, 0.005f}, {8, 0, 1}},
+        // A quarter-second stall is caught up in full.
+        {"stall caught up", 0.01f, 1.0f, {0.25f, 0.005f, 0.005f}, {25, 0, 1}},
+        // 70 ms frames on a 1/120 s step lose no simulated time: 25 steps in 0.21 s.
+        {"70 ms frames", 1 / 120.0f, 1.0f, {0.07f, 0.07f, 0.07f}, {8, 8, 9}},
+        // Past a third of a second the backlog is dropped: 33 steps, the rest of 0.5 s gone.
+        {"half-second stall", 0.01f, 2.0f, {0.25f, 0.005f}, {33, 1}},
         // Double speed doubles the steps.
         {"time scale 2", 0.01f, 2.0f, {0.01f, 0.01f}, {2, 2}},
         // Frozen time runs no step at all.
@@ -447,6 +457,7 @@ TEST(EngineFind, GlobalFindUsesTheIndexAndSkipsInactiveNodes) {
 TEST(EngineInstantiate, CloneCopiesTheSubTreeAndIsIndependent) {
     struct Linked : pf::Cloneable<Linked> {
         pf::Handle<pf::Node> target;
+        void remapHandles(pf::HandleRemap& remap) override { remap(target); }
     };
     Events events;  // outlives the engine, whose teardown still records
     pf::Engine engine;
@@ -479,8 +490,8 @@ TEST(EngineInstantiate, CloneCopiesTheSubTreeAndIsIndependent) {
     EXPECT_EQ(copied->value, 7);
     EXPECT_FALSE(copied->enabled());
     EXPECT_EQ(events, (Events{"wing.awake"}));  // awake on the copy; disabled, so no onEnable
-    // Handles are copied as they are: still pointing into the original.
-    EXPECT_EQ(clone.getComponent<Linked>()->target.get(), &wing);
+    // The copy's handle into the cloned sub-tree points at the copy.
+    EXPECT_EQ(clone.getComponent<Linked>()->target.get(), &wingCopy);
 
     copied->value = 9;
     EXPECT_EQ(original.value, 7);
@@ -491,4 +502,208 @@ TEST(EngineInstantiate, CloneCopiesTheSubTreeAndIsIndependent) {
     pf::Node& underParent = engine.instantiate(wingCopy, &holder);
     EXPECT_EQ(underParent.parent(), &holder);
     EXPECT_EQ(underParent.name(), "Wing(Clone)");
+}
+
+namespace {
+
+/// Holds handles of every shape a component may keep, all remapped.
+struct Wiring : pf::Cloneable<Wiring> {
+    pf::Handle<pf::Node> node;
+    pf::Handle<pf::Component> component;
+    pf::Handle<Recorder> recorder;
+    std::vector<pf::Handle<pf::Node>> nodes;
+    std::array<pf::Handle<pf::Node>, 2> pair;
+    std::optional<pf::Handle<pf::Node>> maybe;
+    pf::Handle<pf::Node> undeclared;  ///< not listed in remapHandles: copied as it is
+    pf::Handle<pf::Node> seenByAwake;
+    void remapHandles(pf::HandleRemap& remap) override { remap(node, component, recorder, nodes, pair, maybe); }
+    void awake() override { seenByAwake = node; }
+};
+
+}  // namespace
+
+TEST(EngineInstantiate, HandlesIntoTheClonedTreePointAtTheCopiesAndOthersStay) {
+    // Plane ─┬─ Wing ── Aileron      Outside (not cloned)
+    //        └─ Tail
+    pf::Engine engine;
+    pf::Node& outside = engine.createNode("Outside");
+    pf::Node& plane = engine.createNode("Plane");
+    pf::Node& wing = engine.createNode("Wing", &plane);
+    pf::Node& aileron = engine.createNode("Aileron", &wing);
+    pf::Node& tail = engine.createNode("Tail", &plane);
+    auto& servo = aileron.addComponent<Recorder>(nullptr, "servo");
+    auto& outsideRecorder = outside.addComponent<Recorder>(nullptr, "outside");
+    // On the root: a child, a grandchild's component, a sibling list, the root itself.
+    auto& rootWiring = plane.addComponent<Wiring>();
+    rootWiring.node = wing.handle();
+    rootWiring.component = servo.handle();
+    rootWiring.recorder = servo.handle<Recorder>();
+    rootWiring.nodes = {tail.handle(), outside.handle(), pf::Handle<pf::Node>()};
+    rootWiring.pair = {plane.handle(), aileron.handle()};
+    rootWiring.maybe = outside.handle();
+    rootWiring.undeclared = tail.handle();
+    // On a child: its sibling, its parent, an outside component.
+    auto& wingWiring = wing.addComponent<Wiring>();
+    wingWiring.node = tail.handle();
+    wingWiring.component = outsideRecorder.handle();
+    wingWiring.pair = {plane.handle(), wing.handle()};
+
+    pf::Node& copy = engine.instantiate(plane);
+    pf::Node& wingCopy = *copy.find("Wing");
+    pf::Node& aileronCopy = *copy.find("Wing/Aileron");
+    pf::Node& tailCopy = *copy.find("Tail");
+    auto* servoCopy = aileronCopy.getComponent<Recorder>();
+    ASSERT_NE(servoCopy, nullptr);
+
+    const auto& rootCopy = *copy.getComponent<Wiring>();
+    EXPECT_EQ(rootCopy.node.get(), &wingCopy);
+    EXPECT_EQ(rootCopy.component.get(), servoCopy);
+    EXPECT_EQ(rootCopy.recorder.get(), servoCopy);
+    EXPECT_EQ(rootCopy.nodes, (std::vector<pf::Handle<pf::Node>>{tailCopy.handle(), outside.handle(), {}}));
+    EXPECT_EQ(rootCopy.pair[0].get(), &copy);
+    EXPECT_EQ(rootCopy.pair[1].get(), &aileronCopy);
+    EXPECT_EQ(rootCopy.maybe->get(), &outside);
+    EXPECT_EQ(rootCopy.undeclared.get(), &tail);
+    // Remapped before awake() runs on the copy.
+    EXPECT_EQ(rootCopy.seenByAwake.get(), &wingCopy);
+
+    const auto& wingCopyWiring = *wingCopy.getComponent<Wiring>();
+    EXPECT_EQ(wingCopyWiring.node.get(), &tailCopy);
+    EXPECT_EQ(wingCopyWiring.component.get(), &outsideRecorder);
+    EXPECT_EQ(wingCopyWiring.pair[0].get(), &copy);
+    EXPECT_EQ(wingCopyWiring.pair[1].get(), &wingCopy);
+
+    // The originals are untouched.
+    EXPECT_EQ(rootWiring.node.get(), &wing);
+    EXPECT_EQ(wingWiring.pair[1].get(), &wing);
+
+    // A clone of a sub-tree maps only what it copies: the wing's handles to the plane and the tail stay.
+    pf::Node& wingAlone = engine.instantiate(wing);
+    const auto& alone = *wingAlone.getComponent<Wiring>();
+    EXPECT_EQ(alone.node.get(), &tail);
+    EXPECT_EQ(alone.pair[0].get(), &plane);
+    EXPECT_EQ(alone.pair[1].get(), &wingAlone);
+}
+
+TEST(EngineInstantiate, AHandleToAComponentThatCouldNotBeCopiedReadsNull) {
+    struct Uncopyable : pf::Cloneable<Uncopyable> {
+        std::unique_ptr<pf::Component> clone() const override { throw std::runtime_error("no copies"); }
+    };
+    pf::Engine engine;
+    pf::Node& plane = engine.createNode("Plane");
+    auto& broken = engine.createNode("Part", &plane).addComponent<Uncopyable>();
+    plane.addComponent<Wiring>().component = broken.handle();
+    pf::LogCapture log;
+    pf::Node& copy = engine.instantiate(plane);
+    EXPECT_TRUE(log.contains("no copies"));
+    EXPECT_EQ(copy.find("Part")->componentCount(), 0u);
+    EXPECT_FALSE(copy.getComponent<Wiring>()->component);
+}
+
+// --- building --------------------------------------------------------------------------------
+
+namespace {
+
+/// Notes in awake() what a creation step can see of its surroundings.
+struct Observer : pf::Cloneable<Observer> {
+    Events* events = nullptr;
+    int value = 0;
+    int valueSeenByAwake = -1;
+    std::size_t childrenSeenByAwake = 0;
+    bool laterComponentSeen = false;
+    void awake() override {
+        valueSeenByAwake = value;
+        childrenSeenByAwake = node().childCount();
+        laterComponentSeen = node().getComponent<Recorder>() != nullptr;
+        if (events != nullptr) events->push_back(node().name() + ".awake");
+    }
+    void onEnable() override {
+        if (events != nullptr) events->push_back(node().name() + ".onEnable");
+    }
+    void start() override {
+        if (events != nullptr) events->push_back(node().name() + ".start");
+    }
+    void onDestroy() override {
+        if (events != nullptr) events->push_back(node().name() + ".onDestroy");
+    }
+};
+
+}  // namespace
+
+TEST(EngineBuild, AwakeWaitsForTheWholeBuildWithItsFieldsSet) {
+    Events events;  // outlives the engine, whose teardown still records
+    pf::Engine engine;
+    Observer* rootObserver = nullptr;
+    Observer* hiddenObserver = nullptr;
+    {
+        pf::Engine::BuildScope build(engine);
+        pf::Node& root = engine.createNode("root");
+        rootObserver = &root.addComponent<Observer>();
+        rootObserver->events = &events;
+        rootObserver->value = 5;
+        root.addComponent<Recorder>(nullptr, "later");
+        pf::Node& hidden = engine.createNode("hidden", &root);
+        hidden.setActive(false);
+        hiddenObserver = &hidden.addComponent<Observer>();
+        hiddenObserver->events = &events;
+        {
+            pf::Engine::BuildScope nested(engine);  // an inner build waits for the outer one
+            engine.createNode("child", &root);
+        }
+        EXPECT_TRUE(events.empty());
+    }
+    // Creation order; onEnable right after each awake, none on the inactive node.
+    EXPECT_EQ(events, (Events{"root.awake", "root.onEnable", "hidden.awake"}));
+    EXPECT_EQ(rootObserver->valueSeenByAwake, 5);
+    EXPECT_EQ(rootObserver->childrenSeenByAwake, 2u);
+    EXPECT_TRUE(rootObserver->laterComponentSeen);
+    events.clear();
+    engine.runFrame(0.005f);
+    EXPECT_EQ(events, (Events{"root.start"}));
+}
+
+TEST(EngineBuild, AComponentRemovedBeforeItsAwakeSeesNoHook) {
+    Events events;  // outlives the engine, whose teardown still records
+    pf::Engine engine;
+    pf::Node& kept = engine.createNode("kept");
+    {
+        pf::Engine::BuildScope build(engine);
+        pf::Node& doomed = engine.createNode("doomed");
+        doomed.addComponent<Observer>().events = &events;
+        kept.addComponent<Observer>().events = &events;
+        // Enabling again before awake announces nothing either.
+        kept.getComponent<Observer>()->setEnabled(false);
+        kept.getComponent<Observer>()->setEnabled(true);
+        engine.destroyImmediate(doomed);
+    }
+    EXPECT_EQ(events, (Events{"kept.awake", "kept.onEnable"}));
+}
+
+// --- facilities ------------------------------------------------------------------------------
+
+TEST(EngineFind, FindByTagUsesTheIndexAndSkipsInactiveNodes) {
+    pf::Engine engine;
+    pf::Node& first = engine.createNode("a");
+    pf::Node& second = engine.createNode("b");
+    pf::Node& inactive = engine.createNode("c");
+    pf::Node& retagged = engine.createNode("d");
+    first.setTag("Ring");
+    inactive.setTag("Ring");
+    inactive.setActive(false);
+    second.setTag("Ring");
+    retagged.setTag("Ring");
+    retagged.setTag("Finish");
+
+    EXPECT_EQ(engine.findWithTag("Ring"), &first);
+    EXPECT_EQ(engine.findAllWithTag("Ring"), (std::vector<pf::Node*>{&first, &second}));
+    EXPECT_EQ(engine.findWithTag("Finish"), &retagged);
+    EXPECT_EQ(engine.findWithTag("Untagged"), nullptr);
+    EXPECT_EQ(engine.findWithTag("Nothing"), nullptr);
+
+    // Copies carry their tag into the index; removed nodes leave it.
+    pf::Node& copy = engine.instantiate(first);
+    engine.destroyImmediate(first);
+    EXPECT_EQ(engine.findAllWithTag("Ring"), (std::vector<pf::Node*>{&second, &copy}));
+    inactive.setActive(true);
+    EXPECT_EQ(engine.findWithTag("Ring"), &inactive);
 }

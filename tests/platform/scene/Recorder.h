@@ -46,6 +46,7 @@ public:
     void lateUpdate() override { record("lateUpdate"); }
     void onPreCull() override { record("onPreCull"); }
     void onGui() override { record("onGui"); }
+    void onEndOfFrame() override { record("onEndOfFrame"); }
     void onEnable() override { record("onEnable"); }
     void onDisable() override { record("onDisable"); }
     void onDestroy() override { record("onDestroy"); }
