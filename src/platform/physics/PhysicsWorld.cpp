@@ -64,6 +64,9 @@ std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
     return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
 }
 
+/// Static objects rebuilt in one sync from which the broadphase trees are rebuilt balanced.
+constexpr std::size_t kRebalanceCount = 64;
+
 bool validLayer(int layer) {
     return layer >= 0 && layer < Node::kLayerCount;
 }
@@ -548,6 +551,8 @@ void PhysicsWorld::syncStaticPose(Collider& collider) {
 void PhysicsWorld::rebuildDirty() {
     auto& statics = state_->dirtyStatics;
     for (std::size_t i = 0; i < statics.size(); ++i) rebuildStatic(*statics[i]);
+    // Many objects added one by one leave the broadphase trees unbalanced, which every ray then pays for.
+    if (statics.size() >= kRebalanceCount) state_->broadphase.optimize();
     statics.clear();
     auto& bodies = state_->dirtyBodies;
     for (std::size_t i = 0; i < bodies.size(); ++i) rebuildBody(*bodies[i]);
