@@ -6,7 +6,14 @@
 // Report: time per step of each and, in a summary at the end, each one's
 // real-time factor (simulated seconds per wall-clock second) and the ratio
 // ours / bare (target: at most 1.3).
+//
+// Second case: ray casts over 2,000 static box colliders with nothing moving,
+// through PhysicsWorld::raycast and through a bare Bullet rayTest on the same
+// boxes (target: ours at most 2x bare). The boxes hang from one root, as a
+// landscape prefab builds them; a variant with every box a root of its own shows
+// the cost of checking many trees.
 
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -17,6 +24,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -31,6 +39,10 @@ constexpr float kStep = 0.01f;
 constexpr double kTargetRatio = 1.3;  ///< ours / bare
 constexpr int kParts = 20;
 constexpr float kGroundHalf = 100.0f;
+constexpr double kTargetRayRatio = 2.0;  ///< ours / bare
+constexpr int kStaticBoxes = 2000;       ///< a 50 × 40 grid, 2 m apart
+constexpr int kGridColumns = 50;
+constexpr int kRayCount = 64;
 
 /// Corners of a part: a squashed box as a hull of 8 points.
 std::vector<pf::Vec3> partHull() {
@@ -157,6 +169,100 @@ struct BareScene {
     std::unique_ptr<btRigidBody> body;
 };
 
+pf::Vec3 boxPosition(int i) {
+    return {static_cast<float>(i % kGridColumns) * 2.0f - 49.0f, 0.5f,
+            static_cast<float>(i / kGridColumns) * 2.0f - 39.0f};
+}
+
+/// Ray origins 10 m up over the grid, on boxes and between them (a fixed sequence, the same for both).
+std::array<pf::Vec3, kRayCount> rayOrigins() {
+    std::array<pf::Vec3, kRayCount> origins{};
+    std::uint32_t seed = 12345u;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (pf::Vec3& origin : origins) origin = {next() * 100.0f - 50.0f, 10.0f, next() * 80.0f - 40.0f};
+    return origins;
+}
+
+struct OurRayScene {
+    explicit OurRayScene(bool oneTree) : origins(rayOrigins()) {
+        engine.setHeadless(true);
+        world = &engine.addModule<pf::PhysicsWorld>();
+        pf::Node* landscape = oneTree ? &engine.createNode("Landscape") : nullptr;
+        for (int i = 0; i < kStaticBoxes; ++i) {
+            pf::Node& box = engine.createNode("box", landscape);
+            box.setPosition(boxPosition(i));
+            box.addComponent<pf::BoxCollider>();
+        }
+        engine.runFrame(kStep);
+    }
+
+    void cast() {
+        benchmark::DoNotOptimize(world->raycast(origins[next], pf::Vec3::down(), 20.0f));
+        next = (next + 1) % kRayCount;
+    }
+
+    pf::Engine engine;
+    pf::PhysicsWorld* world = nullptr;
+    std::array<pf::Vec3, kRayCount> origins;
+    int next = 0;
+};
+
+struct BareRayScene {
+    BareRayScene()
+        : dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration), origins(rayOrigins()) {
+        objects.reserve(kStaticBoxes);
+        for (int i = 0; i < kStaticBoxes; ++i) {
+            auto& object = objects.emplace_back(std::make_unique<btCollisionObject>());
+            const pf::Vec3 at = boxPosition(i);
+            object->setCollisionShape(&box);
+            object->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+            world.addCollisionObject(object.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+        }
+        broadphase.optimize();  // balanced trees, as the engine layer leaves them after a large rebuild
+    }
+
+    void cast() {
+        const pf::Vec3& origin = origins[next];
+        const btVector3 from(origin.x, origin.y, origin.z);
+        const btVector3 to = from - btVector3(0, 20, 0);
+        btCollisionWorld::ClosestRayResultCallback callback(from, to);
+        world.rayTest(from, to, callback);
+        benchmark::DoNotOptimize(callback.m_closestHitFraction);
+        next = (next + 1) % kRayCount;
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world;
+    btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::array<pf::Vec3, kRayCount> origins;
+    int next = 0;
+};
+
+void BM_BareBulletRay(benchmark::State& state) {
+    BareRayScene scene;
+    for (auto _ : state) scene.cast();
+}
+
+void BM_PhysicsWorldRay(benchmark::State& state) {
+    OurRayScene scene(true);
+    for (auto _ : state) scene.cast();
+}
+
+void BM_PhysicsWorldRayManyRoots(benchmark::State& state) {
+    OurRayScene scene(false);
+    for (auto _ : state) scene.cast();
+}
+
+BENCHMARK(BM_BareBulletRay)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_PhysicsWorldRay)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_PhysicsWorldRayManyRoots)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
 template <class Scene>
 void runSteps(benchmark::State& state) {
     Scene scene;
@@ -187,7 +293,7 @@ public:
         }
     }
 
-    /// s per step; 0 when the benchmark did not run.
+    /// s per iteration (a step or a ray); 0 when the benchmark did not run.
     double secondsPerStep(const std::string& name) const {
         const auto found = totals_.find(name);
         return found == totals_.end() || found->second.steps <= 0.0 ? 0.0 : found->second.seconds / found->second.steps;
@@ -201,6 +307,13 @@ private:
     std::map<std::string, Total> totals_;
 };
 
+/// One line of the bench summary: times in µs.
+void printCase(const char* name, double ours, double peer, double goal) {
+    const double ratio = ours / peer;
+    std::printf("%s: ours %.3f us, peer %.3f us, ratio %.3f (goal %.1f: %s)\n", name, ours * 1e6, peer * 1e6, ratio,
+                goal, ratio <= goal ? "ok" : "missed");
+}
+
 void printSummary(const StepTimeReporter& reporter) {
     const double bare = reporter.secondsPerStep("BM_BareBulletStep");
     const double ours = reporter.secondsPerStep("BM_PhysicsWorldStep");
@@ -211,7 +324,16 @@ void printSummary(const StepTimeReporter& reporter) {
         const double ratio = ours / bare;
         std::printf("ours / bare: %.3f (target at most %.1f: %s)\n", ratio, kTargetRatio,
                     ratio <= kTargetRatio ? "ok" : "MISSED");
+        printCase("step", ours, bare, kTargetRatio);
     }
+    const double bareRay = reporter.secondsPerStep("BM_BareBulletRay");
+    const double ourRay = reporter.secondsPerStep("BM_PhysicsWorldRay");
+    const double manyRoots = reporter.secondsPerStep("BM_PhysicsWorldRayManyRoots");
+    if (bareRay > 0.0 && ourRay > 0.0) {
+        std::printf("ray ours / bare: %.3f\n", ourRay / bareRay);
+        printCase("ray", ourRay, bareRay, kTargetRayRatio);
+    }
+    if (bareRay > 0.0 && manyRoots > 0.0) printCase("ray, every box a root", manyRoots, bareRay, kTargetRayRatio);
 }
 
 }  // namespace

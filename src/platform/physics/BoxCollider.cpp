@@ -1,5 +1,7 @@
 #include "platform/physics/BoxCollider.h"
 
+#include "platform/render/Mesh.h"
+
 namespace rcsim::platform {
 
 void BoxCollider::setCenter(const Vec3& center) {
@@ -19,7 +21,8 @@ void BoxCollider::setSize(const Vec3& size) {
     shapeChanged();
 }
 
-void BoxCollider::fitToMeshBounds(const Bounds& meshBounds) {
+void BoxCollider::fitToMesh(const Mesh& mesh) {
+    const Bounds& meshBounds = mesh.bounds();
     if (!centerSet_) setCenter(meshBounds.center);
     if (!sizeSet_) setSize(meshBounds.size());
 }

@@ -18,7 +18,7 @@ public:
     void setSize(const Vec3& size);
 
 private:
-    void fitToMeshBounds(const Bounds& meshBounds) override;
+    void fitToMesh(const Mesh& mesh) override;
 
     Vec3 center_;
     Vec3 size_ = Vec3::one();

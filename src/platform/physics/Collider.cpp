@@ -30,7 +30,7 @@ Collider::~Collider() = default;
 void Collider::awake() {
     if (const MeshFilter* filter = node().getComponent<MeshFilter>(); filter != nullptr) {
         const Mesh* mesh = filter->sharedMesh().get();
-        if (mesh != nullptr && mesh->vertexCount() > 0) fitToMeshBounds(mesh->bounds());
+        if (mesh != nullptr && mesh->vertexCount() > 0) fitToMesh(*mesh);
     }
     world_ = engine().module<PhysicsWorld>();
     if (world_ == nullptr) {
@@ -71,13 +71,13 @@ void Collider::setMaterial(const PhysicsMaterial& material) {
 
 RigidBody* Collider::attachedRigidBody() const {
     if (world_ == nullptr) return nullptr;
-    if (state_->pending) world_->syncTransforms();
-    return state_->owner;
+    world_->syncForQuery();
+    return state_->pending ? Access::ownerByTree(*this) : state_->owner;
 }
 
 Bounds Collider::bounds() const {
     if (world_ == nullptr) return {};
-    world_->syncTransforms();
+    world_->syncForQuery();
     btTransform transform;
     if (!detail::ColliderGeometry::worldTransform(*this, transform)) return {};
     btVector3 min;
@@ -93,7 +93,7 @@ std::optional<RaycastHit> Collider::raycast(const Ray& ray, float maxDistance) c
         return std::nullopt;
     }
     if (ray.direction().sqrMagnitude() == 0.0f || !(maxDistance > 0.0f)) return std::nullopt;
-    world_->syncTransforms();
+    world_->syncForQuery();
     btTransform transform;
     if (!detail::ColliderGeometry::worldTransform(*this, transform)) return std::nullopt;
     float length = maxDistance;

@@ -24,6 +24,8 @@
 
 namespace rcsim::platform {
 
+class Mesh;
+
 class PhysicsWorld;
 class RigidBody;
 
@@ -63,9 +65,9 @@ protected:
     Collider(const Collider& other);
     /// Called by derived setters: rebuilds the shape at the next physics step or query.
     void shapeChanged();
-    /// Called once when the collider is added to a node whose MeshFilter has a mesh with vertices: the mesh's
-    /// local bounds (m). A box or sphere fits its unset values to them.
-    virtual void fitToMeshBounds(const Bounds& /*meshBounds*/) {}
+    /// Called once when the collider is added to a node whose MeshFilter has a mesh with vertices. A box or
+    /// sphere fits its unset values to the mesh's local bounds; a mesh collider without a mesh takes it.
+    virtual void fitToMesh(const Mesh& /*mesh*/) {}
     /// Log line once per collider for refused (non-finite or negative) input.
     void warnOnce(const char* what);
     void setKind(ColliderKind kind);

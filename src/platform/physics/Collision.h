@@ -26,7 +26,7 @@ struct Collision {
     Collider* collider = nullptr;      ///< the other collider
     Node* node = nullptr;              ///< the other collider's node
     RigidBody* rigidbody = nullptr;    ///< the other collider's body; null for static scenery
-    /// m/s, world: velocity of the other side relative to this side at the first contact point, taken
+    /// m/s, world: linear velocity of the other body relative to this side's (spin plays no part), taken
     /// before the contact is resolved (for an exit: as last seen).
     Vec3 relativeVelocity;
     std::span<const ContactPoint> contacts;  ///< empty for an exit

@@ -1,7 +1,6 @@
 #include "platform/physics/MeshCollider.h"
 
-#include "platform/render/MeshFilter.h"
-#include "platform/scene/Node.h"
+#include "platform/render/Mesh.h"
 
 namespace rcsim::platform {
 
@@ -28,10 +27,8 @@ bool MeshCollider::setMesh(std::shared_ptr<const CollisionMesh> mesh) {
     return true;
 }
 
-void MeshCollider::start() {
-    if (mesh_ != nullptr) return;
-    const MeshFilter* filter = node().getComponent<MeshFilter>();
-    if (filter != nullptr && filter->sharedMesh() != nullptr) setMesh(CollisionMesh::fromMesh(*filter->sharedMesh()));
+void MeshCollider::fitToMesh(const Mesh& mesh) {
+    if (mesh_ == nullptr) setMesh(CollisionMesh::fromMesh(mesh));
 }
 
 void MeshCollider::setConvex(bool convex) {

@@ -9,7 +9,8 @@ namespace rcsim::platform {
 
 /// Collider from a mesh. Convex (the default): the convex hull of the vertices, for moving bodies.
 /// Not convex: the triangles themselves, for static scenery only (on a rigid body it is left out,
-/// with a log line). Without a mesh of its own when it starts, it takes its node's MeshFilter mesh.
+/// with a log line). Without a mesh of its own when it is added, it takes its node's MeshFilter mesh, so its
+/// bounds are right at once.
 class MeshCollider final : public Cloneable<MeshCollider, Collider> {
 public:
     MeshCollider() : Cloneable(ColliderKind::ConvexMesh) {}
@@ -23,7 +24,7 @@ public:
     void setConvex(bool convex);
 
 private:
-    void start() override;
+    void fitToMesh(const Mesh& mesh) override;
 
     std::shared_ptr<const CollisionMesh> mesh_;
 };

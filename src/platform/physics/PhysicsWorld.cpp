@@ -60,17 +60,12 @@ void colliderFrame(const Collider& collider, const Node* ownerNode, btTransform&
     scale = absScale(matrix.lossyScale());
 }
 
-RigidBody* findOwner(const Collider& collider) {
-    for (Node* node = &collider.node(); node != nullptr; node = node->parent()) {
-        RigidBody* body = node->getComponent<RigidBody>();
-        if (body != nullptr && Access::state(*body).registered) return body;
-    }
-    return nullptr;
-}
-
 std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
     return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
 }
+
+/// Static objects rebuilt in one sync from which the broadphase trees are rebuilt balanced.
+constexpr std::size_t kRebalanceCount = 64;
 
 bool validLayer(int layer) {
     return layer >= 0 && layer < Node::kLayerCount;
@@ -131,11 +126,7 @@ bool PhysicsWorld::setGravity(const Vec3& gravity) {
         return false;
     }
     state_->world.setGravity(toBt(gravity));
-    for (RigidBody* body : state_->bodies) {
-        BodyState& bs = Access::state(*body);
-        if (body->useGravity()) bs.body->setGravity(toBt(gravity));
-        bs.body->activate();
-    }
+    for (RigidBody* body : state_->bodies) Access::state(*body).body->activate();
     return true;
 }
 
@@ -191,6 +182,7 @@ bool PhysicsWorld::isIgnoringLayerCollision(int layerA, int layerB) const {
 
 void PhysicsWorld::markPending(Collider& collider) {
     ColliderState& cs = Access::state(collider);
+    state_->treesStale = true;
     if (cs.pending) return;
     cs.pending = true;
     state_->pendingColliders.push_back(&collider);
@@ -226,6 +218,7 @@ void PhysicsWorld::addBody(RigidBody& body) {
     bs.fresh = true;
     bs.velocitySet = false;
     bs.massDirty = true;
+    state_->massDirty = true;
     state_->bodies.push_back(&body);
     markBodyDirty(body);
     claimColliders(body.node(), body);
@@ -265,6 +258,7 @@ void PhysicsWorld::removeCollider(Collider& collider) {
     ColliderState& cs = Access::state(collider);
     if (!cs.registered) return;
     state_->contacts.endCollider(engine(), collider);
+    state_->treesStale = true;
     unplace(collider);
     cs.registered = false;
     if (cs.pending) std::erase(state_->pendingColliders, &collider);
@@ -314,6 +308,7 @@ void PhysicsWorld::bodySettingsChanged(RigidBody& body) {
 
 void PhysicsWorld::bodyMassChanged(RigidBody& body) {
     Access::state(body).massDirty = true;
+    state_->massDirty = true;
 }
 
 void PhysicsWorld::addJoint(Joint& joint) {
@@ -356,13 +351,19 @@ void PhysicsWorld::detachJointsOf(RigidBody& body) {
 
 void PhysicsWorld::syncTransforms() {
     detail::WorldState& world = *state_;
-    resolveOwners();
+    if (!needsSync()) return;
+    const bool allStatics = world.treesStale;
     bool resort = false;
     for (RigidBody* body : world.bodies) resort |= syncBodyPose(*body);
-    for (Collider* collider : world.staticColliders) syncStaticPose(*collider);
+    for (Collider* collider : world.staticColliders)
+        if (allStatics || treeMoved(Access::state(*collider).tree)) syncStaticPose(*collider);
+    resolveOwners();  // after the poses: they find colliders moved to another parent
     rebuildDirty();
-    for (RigidBody* body : world.bodies)
-        if (Access::state(*body).massDirty) applyMassProperties(*body);
+    if (world.massDirty) {
+        world.massDirty = false;
+        for (RigidBody* body : world.bodies)
+            if (Access::state(*body).massDirty) applyMassProperties(*body);
+    }
     if (world.jointsDirty) rebuildJoints();
     if (resort || !world.depthSorted) {
         std::sort(world.bodies.begin(), world.bodies.end(), [](const RigidBody* l, const RigidBody* r) {
@@ -370,6 +371,65 @@ void PhysicsWorld::syncTransforms() {
         });
         world.depthSorted = true;
     }
+    if (world.treesStale)
+        listStaticTrees();
+    else
+        refreshStaticTrees();
+}
+
+void PhysicsWorld::syncForQuery() {
+    // Inside a fixed step the world stays as the last step left it: nothing moves or is rebuilt mid-pass.
+    if (!engine().time().inFixedStep()) syncTransforms();
+}
+
+bool PhysicsWorld::needsSync() const {
+    const detail::WorldState& world = *state_;
+    if (world.treesStale || world.massDirty || world.jointsDirty || !world.depthSorted ||
+        !world.pendingColliders.empty() || !world.dirtyBodies.empty() || !world.dirtyStatics.empty())
+        return true;
+    for (const RigidBody* body : world.bodies) {
+        const BodyState& bs = Access::state(*body);
+        if (bs.chain.changed() || body->node().transformVersion() != bs.subtreeVersion) return true;
+    }
+    for (const detail::StaticTree& tree : world.staticTrees)
+        if (tree.root->transformVersion() != tree.version) return true;
+    return false;
+}
+
+bool PhysicsWorld::treeMoved(std::uint32_t tree) const {
+    const detail::StaticTree& entry = state_->staticTrees[tree];
+    return entry.root->transformVersion() != entry.version;
+}
+
+void PhysicsWorld::listStaticTrees() {
+    detail::WorldState& world = *state_;
+    world.staticTrees.clear();
+    world.treeIndex.clear();
+    for (Collider* collider : world.staticColliders) {
+        const Node& root = collider->node().root();
+        const auto [entry, added] =
+            world.treeIndex.try_emplace(&root, static_cast<std::uint32_t>(world.staticTrees.size()));
+        if (added) world.staticTrees.push_back({&root, root.transformVersion()});
+        Access::state(*collider).tree = entry->second;
+    }
+    world.treesStale = false;
+}
+
+void PhysicsWorld::refreshStaticTrees() {
+    for (detail::StaticTree& tree : state_->staticTrees) tree.version = tree.root->transformVersion();
+}
+
+void PhysicsWorld::onNodeDestroyed(Node& node) {
+    // A root listed for static colliders that were moved away since: the list must not outlive it.
+    detail::WorldState& world = *state_;
+    if (world.treesStale) return;
+    for (const detail::StaticTree& tree : world.staticTrees)
+        if (tree.root == &node) world.treesStale = true;
+}
+
+void PhysicsWorld::markMassDirty(BodyState& body) {
+    body.massDirty = true;
+    state_->massDirty = true;
 }
 
 void PhysicsWorld::resolveOwners() {
@@ -386,7 +446,7 @@ void PhysicsWorld::resolveOwners() {
 
 void PhysicsWorld::resolveOwner(Collider& collider) {
     ColliderState& cs = Access::state(collider);
-    RigidBody* owner = findOwner(collider);
+    RigidBody* owner = Access::ownerByTree(collider);
     if (!(cs.placed && owner == cs.owner)) {
         RigidBody* previous = cs.owner;
         unplace(collider);
@@ -412,7 +472,7 @@ bool PhysicsWorld::syncBodyPose(RigidBody& body) {
     Node& node = body.node();
     bool forced = false;
     bool resort = false;
-    if (bs.chain.changed()) {
+    if (bs.chain.change() != detail::PoseChain::Change::None) {
         bs.chain.capture(node, nullptr);
         const btVector3 scale = absScale(node.lossyScale());
         if (scale != bs.nodeScale) {
@@ -432,11 +492,19 @@ bool PhysicsWorld::syncBodyPose(RigidBody& body) {
         if (bs.inWorld) state_->world.updateSingleAabb(bs.body.get());
     }
     if (bs.structureDirty) return resort;  // the rebuild places every child anyway
+    // The node's version covers its whole sub-tree: unchanged, no child moved relative to the body.
+    if (!forced && node.transformVersion() == bs.subtreeVersion) return resort;
+    bs.subtreeVersion = node.transformVersion();
     bool moved = false;
     const btTransform toBody = bs.principal.inverse();
     for (Collider* collider : bs.children) {
         ColliderState& cs = Access::state(*collider);
-        if (!forced && !cs.chain.changed()) continue;
+        const detail::PoseChain::Change change = cs.chain.change();
+        if (change == detail::PoseChain::Change::Reparented) {
+            markPending(*collider);  // it may belong to another body now, or to none
+            continue;
+        }
+        if (!forced && change == detail::PoseChain::Change::None) continue;
         cs.chain.capture(collider->node(), &node);
         btVector3 scale;
         colliderFrame(*collider, &node, cs.pose, scale);
@@ -453,14 +521,19 @@ bool PhysicsWorld::syncBodyPose(RigidBody& body) {
         if (bs.inWorld) state_->world.updateSingleAabb(bs.body.get());
         if (!body.isKinematic()) bs.body->activate(true);
         if (!body.explicitCenterOfMass_ || !body.explicitInertiaTensor_ || !body.explicitInertiaRotation_)
-            bs.massDirty = true;
+            markMassDirty(bs);
     }
     return resort;
 }
 
 void PhysicsWorld::syncStaticPose(Collider& collider) {
     ColliderState& cs = Access::state(collider);
-    if (!cs.chain.changed()) return;
+    const detail::PoseChain::Change change = cs.chain.change();
+    if (change == detail::PoseChain::Change::None) return;
+    if (change == detail::PoseChain::Change::Reparented) {
+        markPending(collider);  // under a body now, perhaps
+        return;
+    }
     cs.chain.capture(collider.node(), nullptr);
     btVector3 scale;
     colliderFrame(collider, nullptr, cs.pose, scale);
@@ -478,6 +551,8 @@ void PhysicsWorld::syncStaticPose(Collider& collider) {
 void PhysicsWorld::rebuildDirty() {
     auto& statics = state_->dirtyStatics;
     for (std::size_t i = 0; i < statics.size(); ++i) rebuildStatic(*statics[i]);
+    // Many objects added one by one leave the broadphase trees unbalanced, which every ray then pays for.
+    if (statics.size() >= kRebalanceCount) state_->broadphase.optimize();
     statics.clear();
     auto& bodies = state_->dirtyBodies;
     for (std::size_t i = 0; i < bodies.size(); ++i) rebuildBody(*bodies[i]);
@@ -520,6 +595,7 @@ void PhysicsWorld::rebuildBody(RigidBody& body) {
 
     Node& node = body.node();
     bs.chain.capture(node, nullptr);
+    bs.subtreeVersion = node.transformVersion();
     bs.nodeScale = absScale(node.lossyScale());
     bs.depth = depthOf(node);
     state_->depthSorted = false;
@@ -562,7 +638,7 @@ void PhysicsWorld::rebuildBody(RigidBody& body) {
     }
     applyGravitySetting(body);
     applyContinuousSetting(body);
-    bs.massDirty = true;
+    markMassDirty(bs);
 }
 
 void PhysicsWorld::applyMassNumbers(RigidBody& body) {
@@ -575,9 +651,10 @@ void PhysicsWorld::applyMassNumbers(RigidBody& body) {
 }
 
 void PhysicsWorld::applyGravitySetting(RigidBody& body) {
+    // Gravity is integrated with the forces before drag (see applyDragAndForces), never by Bullet.
     btRigidBody& rb = *Access::state(body).body;
-    rb.setFlags(body.useGravity() ? 0 : BT_DISABLE_WORLD_GRAVITY);
-    rb.setGravity(body.useGravity() ? state_->world.getGravity() : btVector3(0, 0, 0));
+    rb.setFlags(BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::applyContinuousSetting(RigidBody& body) {
@@ -710,6 +787,7 @@ void PhysicsWorld::physicsStep(float dt) {
     if (!(std::isfinite(dt) && dt > 0.0f)) return;
     detail::WorldState& world = *state_;
     syncTransforms();
+    applyJointDrives(dt);  // on the velocities the step starts from
     for (RigidBody* body : world.bodies) {
         BodyState& bs = Access::state(*body);
         if (body->isKinematic() || !bs.inWorld)
@@ -717,7 +795,6 @@ void PhysicsWorld::physicsStep(float dt) {
         else
             applyDragAndForces(*body, dt);
     }
-    applyJointDrives(dt);
     world.contacts.beginStep();
     world.world.stepSimulation(dt, 0, dt);
     writeBackPoses();
@@ -729,17 +806,28 @@ void PhysicsWorld::applyDragAndForces(RigidBody& body, float dt) {
     btRigidBody& rb = *bs.body;
     detail::ForceAccumulator& f = bs.forces;
     if (!rb.isActive() && !f.any) return;
-    btVector3 v = rb.getLinearVelocity() * std::max(0.0f, 1.0f - body.drag() * dt);
-    btVector3 w = rb.getAngularVelocity() * std::max(0.0f, 1.0f - body.angularDrag() * dt);
+    btVector3 v = rb.getLinearVelocity();
+    btVector3 w = rb.getAngularVelocity();
+    if (body.useGravity()) v += state_->world.getGravity() * dt;
     if (f.any) {
+        // Forces at points took their moments about the node's origin; move them to the centre of mass.
+        const btVector3 offset =
+            rb.getCenterOfMassPosition() - (rb.getWorldTransform() * bs.principal.inverse()).getOrigin();
+        const btVector3 torque = toBt(f.torque) - offset.cross(toBt(f.pointForce));
+        const btVector3 angularImpulse = toBt(f.angularImpulse) - offset.cross(toBt(f.pointImpulse));
+        const btVector3 angularAcceleration = toBt(f.angularAcceleration) - offset.cross(toBt(f.pointAcceleration));
+        const btVector3 angularVelocityChange =
+            toBt(f.angularVelocityChange) - offset.cross(toBt(f.pointVelocityChange));
         const float inverseMass = rb.getInvMass();
         const btMatrix3x3& inverseInertia = rb.getInvInertiaTensorWorld();
         v += (toBt(f.force) * inverseMass + toBt(f.acceleration)) * dt + toBt(f.impulse) * inverseMass +
              toBt(f.velocityChange);
-        w += inverseInertia * (toBt(f.torque) * dt + toBt(f.angularImpulse)) + toBt(f.angularAcceleration) * dt +
-             toBt(f.angularVelocityChange);
+        w += inverseInertia * (torque * dt + angularImpulse) + angularAcceleration * dt + angularVelocityChange;
         f.clear();
     }
+    // Drag last, on the velocity the step's forces and gravity made.
+    v *= std::max(0.0f, 1.0f - body.drag() * dt);
+    w *= std::max(0.0f, 1.0f - body.angularDrag() * dt);
     const float maxSpin = body.maxAngularVelocity();
     if (std::isfinite(maxSpin) && w.length2() > maxSpin * maxSpin) w *= maxSpin / w.length();
     rb.setLinearVelocity(v);
@@ -806,6 +894,10 @@ void PhysicsWorld::writeBackPoses() {
         node.setRotation(toQuat(nodeTransform.getRotation()));
         bs.chain.capture(node, nullptr);
     }
+    // These moves are Bullet's own: the next sync need not look at them. Static colliders never hang
+    // below a body, so their trees did not move either.
+    for (RigidBody* body : state_->bodies) Access::state(*body).subtreeVersion = body->node().transformVersion();
+    if (!state_->treesStale) refreshStaticTrees();
 }
 
 // --- queries ---------------------------------------------------------------------------------
@@ -833,7 +925,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     }
     const Vec3 unit = direction.normalized();
     if (unit.sqrMagnitude() == 0.0f || !(maxDistance > 0.0f)) return std::nullopt;
-    syncTransforms();
+    syncForQuery();
     const float length = rayLength(origin, maxDistance);
     const btVector3 from = toBt(origin);
     const btVector3 to = from + toBt(unit) * length;

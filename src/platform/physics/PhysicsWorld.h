@@ -5,7 +5,11 @@
 // compound parts moved by their nodes, teleports, mass properties), applies
 // drag and the accumulated forces, runs exactly one Bullet step of the fixed
 // step, writes the bodies' poses to their nodes and then calls the collision
-// and trigger callbacks. Queries see the scene as the nodes are now.
+// and trigger callbacks. Outside a fixed step, queries see the scene as the
+// nodes are now; inside one (fixedUpdate, callbacks) they see the world as the
+// last step left it, so nothing is moved or rebuilt in the middle of the pass.
+// A sync looks only at what moved: static colliders are grouped by the root of
+// their tree and a tree whose root's transform version is unchanged is skipped.
 //
 // Layers: a collider's layer is its node's layer (0–31); a layer mask has bit n
 // for layer n. Pairs of layers can be kept from colliding; so can two colliders.
@@ -28,6 +32,7 @@ class Node;
 class RigidBody;
 
 namespace detail {
+struct BodyState;
 struct WorldState;
 class ContactTracker;
 }  // namespace detail
@@ -46,6 +51,7 @@ public:
     std::string_view name() const override { return "PhysicsWorld"; }
 
     void physicsStep(float dt) override;
+    void onNodeDestroyed(Node& node) override;
 
     Vec3 gravity() const;  ///< m/s²
     /// Refuses (false + log line) a non-finite vector.
@@ -68,7 +74,8 @@ public:
     void ignoreLayerCollision(int layerA, int layerB, bool ignore = true);
     bool isIgnoringLayerCollision(int layerA, int layerB) const;
 
-    /// Brings Bullet up to date with the scene now (queries and physicsStep do it themselves).
+    /// Brings Bullet up to date with the scene now (queries and physicsStep do it themselves); does
+    /// nothing when nothing changed.
     void syncTransforms();
 
 private:
@@ -103,6 +110,12 @@ private:
     void detachJointsOf(RigidBody& body);
 
     // Bringing Bullet up to date.
+    void syncForQuery();
+    bool needsSync() const;
+    bool treeMoved(std::uint32_t tree) const;
+    void listStaticTrees();
+    void refreshStaticTrees();
+    void markMassDirty(detail::BodyState& body);
     void resolveOwners();
     void resolveOwner(Collider& collider);
     /// True when the body's depth in the scene changed.

@@ -100,7 +100,7 @@ void RigidBody::setMass(float kg) {
 }
 
 Vec3 RigidBody::centerOfMass() const {
-    if (!explicitCenterOfMass_ && world_ != nullptr && state_->massDirty) world_->syncTransforms();
+    if (!explicitCenterOfMass_ && world_ != nullptr && state_->massDirty) world_->syncForQuery();
     return centerOfMass_;
 }
 
@@ -122,7 +122,7 @@ Vec3 RigidBody::worldCenterOfMass() const {
 }
 
 Vec3 RigidBody::inertiaTensor() const {
-    if (!explicitInertiaTensor_ && world_ != nullptr && state_->massDirty) world_->syncTransforms();
+    if (!explicitInertiaTensor_ && world_ != nullptr && state_->massDirty) world_->syncForQuery();
     return inertiaTensor_;
 }
 
@@ -137,7 +137,7 @@ void RigidBody::setInertiaTensor(const Vec3& principal) {
 }
 
 Quat RigidBody::inertiaTensorRotation() const {
-    if (!explicitInertiaRotation_ && world_ != nullptr && state_->massDirty) world_->syncTransforms();
+    if (!explicitInertiaRotation_ && world_ != nullptr && state_->massDirty) world_->syncForQuery();
     return inertiaTensorRotation_;
 }
 
@@ -311,8 +311,25 @@ void RigidBody::addRelativeTorque(const Vec3& torque, ForceMode mode) {
 
 void RigidBody::addForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
     if (kinematic_ || !acceptFinite(mathf::isFinite(force) && mathf::isFinite(position), "force or its point")) return;
+    // The moment is taken about the node's origin and moved to the centre of mass in the step, so the
+    // centre (which a sync may still change) is not needed now.
     addForce(force, mode);
-    addTorque(Vec3::cross(position - worldCenterOfMass(), force), mode);
+    addTorque(Vec3::cross(position - node().position(), force), mode);
+    detail::ForceAccumulator& f = state_->forces;
+    switch (mode) {
+        case ForceMode::Force:
+            f.pointForce = f.pointForce + force;
+            break;
+        case ForceMode::Acceleration:
+            f.pointAcceleration = f.pointAcceleration + force;
+            break;
+        case ForceMode::Impulse:
+            f.pointImpulse = f.pointImpulse + force;
+            break;
+        case ForceMode::VelocityChange:
+            f.pointVelocityChange = f.pointVelocityChange + force;
+            break;
+    }
 }
 
 }  // namespace rcsim::platform

@@ -1,5 +1,7 @@
 #include "platform/physics/SphereCollider.h"
 
+#include "platform/render/Mesh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,8 @@ void SphereCollider::setRadius(float radius) {
     shapeChanged();
 }
 
-void SphereCollider::fitToMeshBounds(const Bounds& meshBounds) {
+void SphereCollider::fitToMesh(const Mesh& mesh) {
+    const Bounds& meshBounds = mesh.bounds();
     if (!centerSet_) setCenter(meshBounds.center);
     const Vec3& half = meshBounds.extents;
     if (!radiusSet_) setRadius(std::max(half.x, std::max(half.y, half.z)));

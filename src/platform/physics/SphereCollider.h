@@ -18,7 +18,7 @@ public:
     void setRadius(float radius);
 
 private:
-    void fitToMeshBounds(const Bounds& meshBounds) override;
+    void fitToMesh(const Mesh& mesh) override;
 
     Vec3 center_;
     float radius_ = 0.5f;

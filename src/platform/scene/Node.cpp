@@ -64,6 +64,7 @@ bool Node::setParent(Node* parent, bool keepWorldPose) {
     RCSIM_ASSERT(owned != from.end());
     std::unique_ptr<Node> self = std::move(*owned);
     from.erase(owned);
+    if (parent_ != nullptr) parent_->bumpTransformVersion();  // the old tree lost this sub-tree
     parent_ = parent;
     engine_->siblingsOf(*this).push_back(std::move(self));
 
@@ -82,6 +83,7 @@ bool Node::setParent(Node* parent, bool keepWorldPose) {
                     localScale_[axis] = worldScale[axis] / parentScale[axis];
         }
     }
+    bumpTransformVersion();
     invalidateWorld();
     engine_->updateActiveInHierarchy(*this);
     return true;
@@ -158,18 +160,21 @@ bool Node::checkFinite(bool finite, std::string_view what) {
 void Node::setLocalPosition(const Vec3& position) {
     if (!checkFinite(mathf::isFinite(position), "position")) return;
     localPosition_ = position;
+    bumpTransformVersion();
     invalidateWorld();
 }
 
 void Node::setLocalRotation(const Quat& rotation) {
     if (!checkFinite(mathf::isFinite(rotation), "rotation")) return;
     localRotation_ = rotation.normalized();
+    bumpTransformVersion();
     invalidateWorld();
 }
 
 void Node::setLocalScale(const Vec3& scale) {
     if (!checkFinite(mathf::isFinite(scale), "scale")) return;
     localScale_ = scale;
+    bumpTransformVersion();
     invalidateWorld();
 }
 
@@ -264,6 +269,10 @@ void Node::invalidateWorld() {
     if (worldDirty_) return;
     worldDirty_ = true;
     for (const auto& child : children_) child->invalidateWorld();
+}
+
+void Node::bumpTransformVersion() {
+    for (Node* node = this; node != nullptr; node = node->parent_) ++node->transformVersion_;
 }
 
 void Node::updateWorld() const {

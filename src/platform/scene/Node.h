@@ -17,6 +17,7 @@
 
 #include <any>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,6 +123,10 @@ public:
     /// Moves by delta (m), along the node's own axes (rotation only) or the world axes.
     void translate(const Vec3& delta, Space relativeTo = Space::Self);
 
+    /// Changes whenever the local pose or the parent of this node or of any node below it changes: an
+    /// unchanged value on a root means nothing in its tree moved (the physics skips such trees).
+    std::uint32_t transformVersion() const { return transformVersion_; }
+
     // --- components ---------------------------------------------------------------------------
     /// Constructs T(args...), attaches it, runs awake() and, when it runs, onEnable().
     template <class T, class... Args>
@@ -193,6 +198,7 @@ private:
         for (const auto& child : children_) child->collectComponentsInChildren(matches, includeInactive);
     }
     void invalidateWorld();
+    void bumpTransformVersion();
     void updateWorld() const;
     bool checkFinite(bool finite, std::string_view what);
     bool deliverMessage(MessageId id, const std::any& argument);
@@ -211,6 +217,7 @@ private:
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
+    std::uint32_t transformVersion_ = 0;
 
     mutable Mat4 localToWorld_;
     mutable Mat4 worldToLocal_;

@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace rcsim::platform::test {
 namespace {
+
+std::string hitName(const std::optional<RaycastHit>& hit) {
+    return hit.has_value() && hit->node ? hit->node->name() : std::string("nothing");
+}
 
 TEST(Collider, WorldBoundsFollowNodeScaleAndRotation) {
     struct Row {
@@ -158,9 +164,9 @@ TEST(Collider, CopiedColliderKeepsItsSizeNextToAMesh) {
     EXPECT_NEAR(Vec3::distance(box->center(), {1, 0.5f, 0.75f}), 0.0f, 1e-6f);
 }
 
-// Without a mesh of its own a mesh collider takes its node's mesh when it starts: every vertex and the
-// triangles of all sub-meshes. One with a mesh keeps it.
-TEST(Collider, MeshColliderTakesTheMeshOfItsNodeWhenItStarts) {
+// Without a mesh of its own a mesh collider takes its node's mesh as soon as it is added: every vertex and
+// the triangles of all sub-meshes, with its bounds right at once. One with a mesh keeps it.
+TEST(Collider, MeshColliderTakesTheMeshOfItsNodeWhenAdded) {
     SimTestContext sim;
     sim.createGround();
     Node& node = sim.engine.createNode("hull");
@@ -168,11 +174,12 @@ TEST(Collider, MeshColliderTakesTheMeshOfItsNodeWhenItStarts) {
     node.addComponent<MeshFilter>().setSharedMesh(offsetMesh());
     auto& collider = node.addComponent<MeshCollider>();
     auto& body = node.addComponent<RigidBody>();
-    EXPECT_EQ(collider.mesh(), nullptr);  // not started yet
-    sim.step();
     ASSERT_NE(collider.mesh(), nullptr);
     EXPECT_EQ(collider.mesh()->vertices.size(), 4u);
     EXPECT_EQ(collider.mesh()->triangles, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+    const Bounds bounds = collider.bounds();
+    EXPECT_NEAR(Vec3::distance(bounds.min(), {-1, 3, -0.5f}), 0.0f, 0.1f);  // Bullet's margin
+    EXPECT_NEAR(Vec3::distance(bounds.max(), {3, 4, 2}), 0.0f, 0.1f);
     sim.simulate(2.0f);
     EXPECT_NEAR(body.position().y, 0.0f, 0.02f);  // the hull's base (y = 0) lies on the ground
 
@@ -184,6 +191,68 @@ TEST(Collider, MeshColliderTakesTheMeshOfItsNodeWhenItStarts) {
     kept.setMesh(own);
     sim.step();
     EXPECT_EQ(kept.mesh(), own);
+}
+
+// A node carrying colliders that moves to another parent takes them to the body of its new ancestor, or to
+// none, where it now is in the world.
+TEST(Collider, ReparentedCollidersJoinTheBodyOfTheirNewAncestor) {
+    enum class Place { Scenery, BodyA, BodyB, Root };
+    struct Row {
+        const char* name;
+        Place from;
+        Place to;
+    };
+    const std::vector<Row> rows = {
+        {"scenery to a body", Place::Scenery, Place::BodyA},   {"one body to another", Place::BodyA, Place::BodyB},
+        {"body to the scenery", Place::BodyA, Place::Scenery}, {"body to a root of its own", Place::BodyA, Place::Root},
+        {"root into a body", Place::Root, Place::BodyB},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimTestContext sim;
+        sim.world.setGravity(Vec3::zero());
+        Node& scenery = sim.engine.createNode("scenery");
+        scenery.setPosition({-10, 0, 0});
+        RigidBody& a = sim.createBox("A", {0, 5, 0});
+        RigidBody& b = sim.createBox("B", {10, 5, 0});
+        b.node().setRotation(Quat::angleAxis(90, Vec3::up()));
+        const auto parentOf = [&](Place place) -> Node* {
+            switch (place) {
+                case Place::Scenery:
+                    return &scenery;
+                case Place::BodyA:
+                    return &a.node();
+                case Place::BodyB:
+                    return &b.node();
+                case Place::Root:
+                    return nullptr;
+            }
+            return nullptr;
+        };
+        const auto bodyOf = [&](Place place) -> RigidBody* {
+            return place == Place::BodyA ? &a : place == Place::BodyB ? &b : nullptr;
+        };
+        Node& part = sim.engine.createNode("part", parentOf(row.from));
+        part.setLocalPosition({0, 3, 0});
+        Node& tip = sim.engine.createNode("tip", &part);
+        tip.setLocalPosition({1, 0, 0});
+        auto& collider = tip.addComponent<SphereCollider>();
+        collider.setRadius(0.25f);
+        sim.step();
+        ASSERT_EQ(collider.attachedRigidBody(), bodyOf(row.from));
+
+        part.setParent(parentOf(row.to), false);
+        EXPECT_EQ(collider.attachedRigidBody(), bodyOf(row.to));
+        const Vec3 centre = tip.position();
+        const auto hit = sim.world.raycast(centre + Vec3(0, 10, 0), {0, -1, 0});
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_EQ(hit->collider.get(), &collider);
+        EXPECT_EQ(hit->body.get(), bodyOf(row.to));
+        EXPECT_NEAR(hit->distance, 9.75f, 1e-3f);
+        sim.step();
+        EXPECT_NEAR(Vec3::distance(tip.position(), centre), 0.0f, 1e-4f);
+        EXPECT_EQ(hitName(sim.world.raycast(centre + Vec3(0, 10, 0), {0, -1, 0})), "tip");
+    }
 }
 
 }  // namespace

@@ -102,6 +102,50 @@ TEST(CollisionEvents, CollidersOnChildNodesReportToTheBodyNodeToo) {
     }
 }
 
+// Collision and trigger callbacks reach the components of the node whether they are enabled or not.
+TEST(CollisionEvents, DisabledComponentsHearThemToo) {
+    for (const bool trigger : {false, true}) {
+        SCOPED_TRACE(trigger ? "trigger" : "collision");
+        SimTestContext sim;
+        sim.createGround();
+        if (trigger) {
+            Node& volume = sim.engine.createNode("volume");
+            volume.setPosition({0, 2, 0});
+            auto& box = volume.addComponent<BoxCollider>();
+            box.setSize({2, 1, 2});
+            box.setTrigger(true);
+        }
+        RigidBody& ball = sim.createSphere("ball", {0, 4, 0}, 0.25f);
+        auto& enabled = ball.node().addComponent<EventRecorder>();
+        auto& disabled = ball.node().addComponent<EventRecorder>();
+        disabled.setEnabled(false);
+        sim.simulate(1.5f);
+        for (const EventRecorder* events : {&enabled, &disabled}) {
+            SCOPED_TRACE(events == &enabled ? "enabled" : "disabled");
+            EXPECT_EQ(events->collisionEnter, 1);
+            EXPECT_EQ(events->triggerEnter, trigger ? 1 : 0);
+            EXPECT_EQ(events->triggerExit, trigger ? 1 : 0);
+        }
+    }
+}
+
+// The relative velocity is that of the bodies, not of the contact points: a ball landing with a fast spin
+// comes in straight down.
+TEST(CollisionEvents, RelativeVelocityIsTheBodiesLinearOne) {
+    SimTestContext sim;
+    sim.createGround();
+    RigidBody& ball = sim.createSphere("ball", {0, 1, 0}, 0.5f);
+    ball.setAngularDrag(0.0f);
+    ball.setAngularVelocity({0, 0, 30});
+    auto& events = ball.node().addComponent<EventRecorder>();
+    sim.simulate(1.0f);
+    ASSERT_TRUE(events.haveFirst);
+    const float impact = std::sqrt(2.0f * kG * 0.5f);
+    EXPECT_NEAR(events.firstRelativeVelocity.y, impact, 0.2f);
+    EXPECT_NEAR(events.firstRelativeVelocity.x, 0.0f, 1e-3f);  // the contact point moves at 15 m/s
+    EXPECT_NEAR(events.firstRelativeVelocity.z, 0.0f, 1e-3f);
+}
+
 // Both sides get the exit; nothing more comes afterwards.
 TEST(CollisionEvents, RemovedColliderEndsItsContactsWithAnExit) {
     enum class Removal { DestroyNode, DisableCollider, DeactivateNode };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -149,6 +150,64 @@ TEST(RigidBody, DragFollowsTheEngineLaw) {
     sim.step(n);
     EXPECT_NEAR(body.velocity().x, 10.0f * std::pow(1.0f - 2.0f * sim.dt(), n), 1e-3f);
     EXPECT_NEAR(body.angularVelocity().y, 4.0f * std::pow(1.0f - 5.0f * sim.dt(), n), 1e-3f);
+}
+
+// Drag acts last in a step, on the velocity that the step's forces and gravity made: one step from rest
+// gives Δv·(1 − drag·dt).
+TEST(RigidBody, DragDampsWhatTheStepsForcesMade) {
+    struct Row {
+        const char* name;
+        bool gravity;
+        std::function<void(RigidBody&)> push;
+        Vec3 linear;   ///< Δv of the step before drag (m/s)
+        Vec3 angular;  ///< Δω of the step before drag (rad/s)
+    };
+    const float dt = 0.01f;
+    const std::vector<Row> rows = {
+        {"force",
+         false,
+         [](RigidBody& body) {
+             body.addForce({10, 0, 0});
+         },
+         {10 / 2.0f * dt, 0, 0},
+         {}},
+        {"gravity", true, [](RigidBody&) {}, {0, -kG * dt, 0}, {}},
+        {"velocity change",
+         false,
+         [](RigidBody& body) {
+             body.addForce({0, 0, 4}, ForceMode::VelocityChange);
+         },
+         {0, 0, 4},
+         {}},
+        {"torque",
+         false,
+         [](RigidBody& body) {
+             body.addTorque({0, 3, 0});
+         },
+         {},
+         {0, 3 / 1.5f * dt, 0}},
+        {"force at a point",
+         false,
+         [](RigidBody& body) {
+             body.addForceAtPosition({0, 0, 6}, {1, 50, 0});
+         },
+         {0, 0, 6 / 2.0f * dt},
+         {0, -6 / 1.5f * dt, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimTestContext sim;
+        if (!row.gravity) sim.world.setGravity(Vec3::zero());
+        RigidBody& body = sim.createBox("box", {0, 50, 0}, Vec3::one(), 2.0f);
+        body.setInertiaTensor({1.5f, 1.5f, 1.5f});
+        body.setDrag(4.0f);
+        body.setAngularDrag(10.0f);
+        row.push(body);
+        sim.step();
+        ASSERT_FLOAT_EQ(sim.dt(), dt);
+        EXPECT_NEAR(Vec3::distance(body.velocity(), row.linear * (1.0f - 4.0f * dt)), 0.0f, 1e-6f);
+        EXPECT_NEAR(Vec3::distance(body.angularVelocity(), row.angular * (1.0f - 10.0f * dt)), 0.0f, 1e-6f);
+    }
 }
 
 TEST(RigidBody, SpinIsNotCappedUnlessAsked) {

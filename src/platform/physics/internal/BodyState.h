@@ -12,6 +12,7 @@
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct ForceAccumulator {
     Vec3 angularImpulse;         ///< N·m·s
     Vec3 velocityChange;         ///< m/s
     Vec3 angularVelocityChange;  ///< rad/s
+    // Sums of the forces given at points, per mode: their moments above are about the node's origin.
+    Vec3 pointForce;
+    Vec3 pointAcceleration;
+    Vec3 pointImpulse;
+    Vec3 pointVelocityChange;
     bool any = false;
 
     void clear() { *this = ForceAccumulator(); }
@@ -54,6 +60,7 @@ struct BodyState {
     btTransform principal = btTransform::getIdentity();  ///< Bullet body frame in the node frame
     btVector3 nodeScale{1, 1, 1};                        ///< |lossy scale| of the node at the last sync
     PoseChain chain;                                     ///< node up to the root
+    std::uint32_t subtreeVersion = 0;                    ///< node's transformVersion when its children were synced
     ForceAccumulator forces;
     ReceiverList receivers;
 };

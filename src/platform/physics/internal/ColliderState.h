@@ -31,6 +31,7 @@ struct ColliderState {
     bool staticDirty = false;                            ///< listed for a static-object rebuild
     RigidBody* owner = nullptr;                          ///< body whose compound it is in; null: static scenery
     int childIndex = -1;                                 ///< index in the owner's compound
+    std::uint32_t tree = 0;                              ///< static: its entry in WorldState::staticTrees
     std::unique_ptr<btStridingMeshInterface> triangles;  ///< triangle-mesh data (owned by the shape's user)
     std::unique_ptr<btCollisionShape> shape;             ///< null when the settings give no shape
     std::unique_ptr<btCollisionObject> staticObject;     ///< for static scenery

@@ -21,14 +21,17 @@ void PoseChain::capture(const Node& from, const Node* until) {
         links_.push_back({node, node->parent(), node->localPosition(), node->localRotation(), node->localScale()});
 }
 
-bool PoseChain::changed() const {
+PoseChain::Change PoseChain::change() const {
+    // Up from the node: a link past a changed parent may be a node that no longer exists.
+    Change found = Change::None;
     for (const Link& link : links_) {
         const Node& node = *link.node;
-        if (node.parent() != link.parent || !same(node.localPosition(), link.position) ||
-            !same(node.localRotation(), link.rotation) || !same(node.localScale(), link.scale))
-            return true;
+        if (node.parent() != link.parent) return Change::Reparented;
+        if (!same(node.localPosition(), link.position) || !same(node.localRotation(), link.rotation) ||
+            !same(node.localScale(), link.scale))
+            found = Change::Moved;
     }
-    return false;
+    return found;
 }
 
 }  // namespace rcsim::platform::detail

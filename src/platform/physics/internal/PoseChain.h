@@ -17,11 +17,15 @@ namespace rcsim::platform::detail {
 
 class PoseChain {
 public:
+    enum class Change { None, Moved, Reparented };
+
     /// Records from `from` up to, not including, `until` (null: up to the root). Allocates only when
     /// the chain is longer than any before.
     void capture(const Node& from, const Node* until);
-    /// True when any recorded node has another parent or local pose than captured.
-    bool changed() const;
+    /// Reparented when a recorded node has another parent than captured, else Moved when one has another
+    /// local pose.
+    Change change() const;
+    bool changed() const { return change() != Change::None; }
     void clear() { links_.clear(); }
 
 private:

@@ -18,14 +18,15 @@ namespace rcsim::platform::detail {
 
 class ReceiverList {
 public:
-    /// Calls call(component) for each running component of node, not being destroyed.
+    /// Calls call(component) for each component of node not being destroyed: disabled ones too, as
+    /// collision and trigger callbacks reach every component of the node.
     template <class F>
     void forEach(Node& node, F&& call) {
         refreshIfStale(node);
         // By index: a callback may refresh this list (nested delivery).
         for (std::size_t i = 0; i < handles_.size(); ++i) {
             Component* component = handles_[i].get();
-            if (component != nullptr && component->isActiveAndEnabled() && !component->isDestroying()) call(*component);
+            if (component != nullptr && !component->isDestroying()) call(*component);
         }
     }
 

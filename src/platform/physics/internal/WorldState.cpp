@@ -17,6 +17,11 @@ std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
     return a < b ? (std::uint64_t{a} << 32) | b : (std::uint64_t{b} << 32) | a;
 }
 
+btVector3 linearVelocity(const Collider& collider) {
+    const RigidBody* owner = Access::state(collider).owner;
+    return owner != nullptr ? Access::state(*owner).body->getLinearVelocity() : btVector3(0, 0, 0);
+}
+
 btVector3 pointVelocity(const Collider& collider, const btVector3& point) {
     const RigidBody* owner = Access::state(collider).owner;
     if (owner == nullptr) return {0, 0, 0};
@@ -78,7 +83,7 @@ void WorldState::readPoint(btPersistentManifold& manifold, int index) {
     if (!trigger || point.getDistance() < 0.0f) {
         // Bullet's normal points from B towards A: from the other side towards a.
         const ContactPoint seenFromA{toVec3(middle), toVec3(point.m_normalWorldOnB), point.getDistance(), a, b};
-        contacts.add(*a, *b, trigger, seenFromA, toVec3(relative));
+        contacts.add(*a, *b, trigger, seenFromA, toVec3(linearVelocity(*b) - linearVelocity(*a)));
     }
     if (trigger) {
         manifold.removeContactPoint(index);

@@ -15,15 +15,23 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace rcsim::platform {
 class Collider;
 class Joint;
+class Node;
 class RigidBody;
 }  // namespace rcsim::platform
 
 namespace rcsim::platform::detail {
+
+/// A root of the scene that static colliders hang from, with its transform version at the last sync.
+struct StaticTree {
+    const Node* root;
+    std::uint32_t version;
+};
 
 struct WorldState final : ContactSink {
     WorldState();
@@ -56,9 +64,13 @@ struct WorldState final : ContactSink {
     std::vector<Collider*> dirtyStatics;      ///< static object to be rebuilt
     std::vector<Joint*> joints;               ///< registered joints
     ContactTracker contacts;
-    std::array<std::uint32_t, 32> layerMasks;  ///< bit b of entry a: layers a and b collide
-    std::vector<std::uint64_t> ignoredPairs;   ///< sorted collider-id pair keys
+    std::array<std::uint32_t, 32> layerMasks;                  ///< bit b of entry a: layers a and b collide
+    std::vector<std::uint64_t> ignoredPairs;                   ///< sorted collider-id pair keys
+    std::vector<StaticTree> staticTrees;                       ///< ColliderState::tree indexes it
+    std::unordered_map<const Node*, std::uint32_t> treeIndex;  ///< scratch of listing the trees
     std::uint32_t nextColliderId = 1;
+    bool treesStale = true;  ///< registrations or parents changed since the trees were listed
+    bool massDirty = false;  ///< a body's mass properties wait to be applied
     bool jointsDirty = false;
     bool depthSorted = true;  ///< bodies are in node-depth order
 
