@@ -2,13 +2,13 @@
 
 #include "core/Context.h"
 #include "core/GameItem.h"
-#include "core/TextUtil.h"
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
+#include "platform/io/TextTokens.h"
 #include "platform/services/AdService.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <exception>
 #include <initializer_list>
 
@@ -37,7 +37,7 @@ constexpr std::array<AdEdition, 4> kAdEditions{{
 }};
 
 std::string number(float value) {
-    return TextUtil::numberText(value);
+    return pf::TextNumbers::format(value);
 }
 
 std::string joined(std::initializer_list<float> values) {
@@ -51,14 +51,8 @@ std::string joined(std::initializer_list<float> values) {
 
 /// A whole decimal number (optionally signed) filling the piece, within the range of an int.
 float wholeNumber(std::string_view piece) {
-    if (piece.starts_with('+')) {
-        piece.remove_prefix(1);
-        if (piece.empty() || piece.front() < '0' || piece.front() > '9') return kBadNumber;
-    }
-    int value = 0;
-    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (error != std::errc() || end != piece.data() + piece.size()) return kBadNumber;
-    return static_cast<float>(value);
+    const std::optional<int> value = pf::TextNumbers::parseInt(piece, pf::Trim::Exact);
+    return value ? static_cast<float>(*value) : kBadNumber;
 }
 
 }  // namespace
@@ -122,7 +116,7 @@ void AddManager::applyAddParams() {
 
 std::vector<float> AddManager::stringToFloats(std::string_view s) {
     std::vector<float> numbers;
-    std::string_view rest = TextUtil::trim(s);
+    std::string_view rest = pf::TextTokens::trim(s);
     while (true) {
         const std::size_t space = rest.find(' ');
         numbers.push_back(wholeNumber(rest.substr(0, space)));

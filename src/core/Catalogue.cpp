@@ -10,11 +10,12 @@
 // any other line is skipped with a log line.
 
 #include "core/Context.h"
-#include "core/TextUtil.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/PathJoin.h"
 #include "platform/io/Preferences.h"
+#include "platform/io/TextNumbers.h"
+#include "platform/io/TextTokens.h"
 #include "platform/render/Cubemap.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Material.h"
@@ -75,10 +76,6 @@ void takeKindFromLocation(GameItem& item) {
         item.landHeliFlag = 1;
         item.landPlaneFlag = 1;
     }
-}
-
-std::string countText(std::size_t count) {
-    return TextUtil::numberText(static_cast<long long>(count));
 }
 
 }  // namespace
@@ -182,18 +179,16 @@ std::shared_ptr<GameItem> Context::loadResource(std::string_view resourcePath, i
         return item;
     } catch (const std::exception& error) {
         pf::Log::warning("**************loadResource exception for " + folder +
-                         " type=" + TextUtil::numberText(static_cast<long long>(type)) + ": " + error.what());
+                         " type=" + pf::TextNumbers::format(type) + ": " + error.what());
         return nullptr;
     }
 }
 
 std::shared_ptr<GameItem> Context::loadResource(int number, int type) {
-    const std::string numberText = TextUtil::numberText(static_cast<long long>(number));
+    const std::string numberText = pf::TextNumbers::format(number);
     if (type == 1) return loadResource("Model" + numberText + "/", type);
     if (type == 2) return loadResource("Landscape" + numberText + "/", type);
-    if (debugFlag)
-        pf::Log::debug("loadResource for none type=" + TextUtil::numberText(static_cast<long long>(type)) +
-                       " - invalid type");
+    if (debugFlag) pf::Log::debug("loadResource for none type=" + pf::TextNumbers::format(type) + " - invalid type");
     return nullptr;
 }
 
@@ -205,10 +200,10 @@ std::optional<TextLines> Context::getSecondParamLines(int mode, GameItem* item) 
     if (item == nullptr || !item->paramLines || item->paramLines->empty()) return std::nullopt;
     const std::string& firstLine = item->paramLines->front();
     if (firstLine.empty() || firstLine.front() != '$') return std::nullopt;
-    const std::vector<std::string> words = TextUtil::splitWords(firstLine);
+    const std::vector<std::string> words = pf::TextTokens::splitCopies(firstLine, " ", pf::EmptyPieces::Drop);
     if (words.size() < 2) return std::nullopt;
-    const std::string folder(TextUtil::trim(std::string_view(words[0]).substr(1)));
-    const std::string name(TextUtil::trim(words[1]));
+    const std::string folder(pf::TextTokens::trim(std::string_view(words[0]).substr(1)));
+    const std::string name(pf::TextTokens::trim(words[1]));
     // The template names become resource and file paths: only plain names pass.
     if (!isSafeRelative(folder) || !isSafeName(name)) {
         pf::Log::warning("getSecondParamLines: refused template " + folder + "/" + name + " of " +
@@ -230,7 +225,7 @@ std::optional<TextLines> Context::getSecondParamLines(int mode, GameItem* item) 
             const std::string own = item->path + "/" + name;
             lines = readResourceText(own);
             pf::Log::info("getSecondParamLines: mode 0 (local): loading " + name + ".txt from " + own);
-            pf::Log::info(lines ? "Found! lines=" + countText(lines->size()) : std::string("Not Found!"));
+            pf::Log::info(lines ? "Found! lines=" + pf::TextNumbers::format(lines->size()) : std::string("Not Found!"));
             return lines;
         }
         case 1:
@@ -248,7 +243,7 @@ void Context::readShippedIndex(std::string_view index, int type, GameItemList& i
     const std::optional<TextLines> lines = readResourceText(index);
     if (!lines) throw std::runtime_error("missing or empty resource index " + std::string(index));
     for (const std::string& rawLine : *lines) {
-        const std::string line(TextUtil::trim(rawLine));
+        const std::string line(pf::TextTokens::trim(rawLine));
         if (line.empty() || line.starts_with("//")) break;
         if (debugFlag) pf::Log::debug((type == 1 ? "load mod resource " : "load land resource ") + line);
         if (std::shared_ptr<GameItem> item = loadResource(line, type)) into.push_back(std::move(item));
@@ -258,7 +253,8 @@ void Context::readShippedIndex(std::string_view index, int type, GameItemList& i
 // --- server lists ----------------------------------------------------------------------------------
 
 std::optional<std::vector<std::string>> Context::geTwoEntries(std::string_view line) {
-    std::vector<std::string> words = TextUtil::splitWords(TextUtil::trim(line));
+    std::vector<std::string> words =
+        pf::TextTokens::splitCopies(pf::TextTokens::trim(line), " ", pf::EmptyPieces::Drop);
     if (words.size() < 2) return std::nullopt;
     return words;
 }
@@ -287,7 +283,7 @@ std::shared_ptr<GameItem> Context::makeServerItem(const std::string& dataFolder,
     item->productLocation = location;
     if (words.size() >= 3) item->productFormat = words[2];
     item->title = (*desc)[0];
-    item->description = std::string(TextUtil::trim((*desc)[1]));
+    item->description = std::string(pf::TextTokens::trim((*desc)[1]));
     item->formattedPrice = (*desc)[2];
     item->modelDirName = contentId + "/" + id;
     item->appDataPath = apath + "/";
@@ -306,17 +302,18 @@ std::optional<GameItemList> Context::readGameItems(const std::string& dataFolder
         if (!lines) {
             if (debugFlag) pf::Log::debug("readGameItems: length=0 url=" + url + " listname=" + listname);
         } else {
-            pf::Log::info("readGameItems: length=" + countText(lines->size()) + " url=" + url +
+            pf::Log::info("readGameItems: length=" + pf::TextNumbers::format(lines->size()) + " url=" + url +
                           " listname=" + listname);
             for (const std::string& line : *lines) {
-                const std::vector<std::string> words = TextUtil::splitWords(TextUtil::trim(line));
+                const std::vector<std::string> words =
+                    pf::TextTokens::splitCopies(pf::TextTokens::trim(line), " ", pf::EmptyPieces::Drop);
                 if (words.empty()) continue;
                 if (debugFlag) pf::Log::debug("readGameItems: content name=" + line);
                 if (std::shared_ptr<GameItem> item = makeServerItem(dataFolder, url, contentId, words))
                     items.push_back(std::move(item));
             }
         }
-        pf::Log::info("readGameItems list name=" + listname + " items=" + countText(items.size()));
+        pf::Log::info("readGameItems list name=" + listname + " items=" + pf::TextNumbers::format(items.size()));
         return items;
     } catch (const std::exception& error) {
         pf::Log::warning(std::string("readGameItems Exception ") + error.what());
@@ -424,12 +421,12 @@ int Context::getModelType(const std::string& appDataPath, const std::string& fol
     const std::optional<TextLines> lines = FileUtils::ReadAllLines(appDataPath, folder, pName);
     if (!lines) return -1;
     for (const std::string& rawLine : *lines) {
-        std::string_view line = TextUtil::trim(rawLine);
+        std::string_view line = pf::TextTokens::trim(rawLine);
         if (line.empty() || line.starts_with("//")) continue;
         if (const std::size_t remark = line.find("//"); remark != std::string_view::npos) line = line.substr(0, remark);
-        const std::vector<std::string> words = TextUtil::splitWords(line);
+        const std::vector<std::string> words = pf::TextTokens::splitCopies(line, " ", pf::EmptyPieces::Drop);
         if (words.size() < 2 || words[0] != "modelType") continue;
-        const std::optional<float> value = TextUtil::parseFloat(words[1]);
+        const std::optional<float> value = pf::TextNumbers::parseFloat(words[1], pf::Trim::Exact);
         if (!value) {
             pf::Log::warning("loadParams: e=modelType is not a number: " + words[1]);
             return -1;

@@ -14,12 +14,12 @@
 // 9) only after an extraction that succeeded.
 
 #include "core/Context.h"
-#include "core/TextUtil.h"
 #include "core/UpdateProducts.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/PathJoin.h"
 #include "platform/io/Preferences.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/io/ZipExtractor.h"
 
 #include <exception>
@@ -32,10 +32,6 @@ namespace fs = std::filesystem;
 namespace rcsim {
 
 namespace {
-
-std::string countText(std::size_t count) {
-    return TextUtil::numberText(static_cast<long long>(count));
-}
 
 /// A part that may be empty, else one the checked join accepts.
 bool isSafeOptional(const std::string& part) {
@@ -81,7 +77,8 @@ std::optional<TextLines> Context::getFile(const std::string& p, const std::strin
             }
         }
         if (debugFlag)
-            pf::Log::debug("getFile: " + address + (lines ? " #lines=" + countText(lines->size()) : " is NULL"));
+            pf::Log::debug("getFile: " + address +
+                           (lines ? " #lines=" + pf::TextNumbers::format(lines->size()) : " is NULL"));
         return lines;
     } catch (const std::exception& failure) {
         if (debugFlag) {

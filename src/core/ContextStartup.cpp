@@ -17,15 +17,16 @@
 #include "core/AddManager.h"
 #include "core/Context.h"
 #include "core/ContextSettings.h"
-#include "model/ModelControl.h"
-#include "menus/PurchaseMenu.h"
 #include "core/ScreenCapture.h"
-#include "core/TextUtil.h"
 #include "core/ThreadedLoad.h"
 #include "core/UIUtil.h"
+#include "menus/PurchaseMenu.h"
+#include "model/ModelControl.h"
 #include "platform/input/Input.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"
+#include "platform/io/TextNumbers.h"
+#include "platform/io/TextTokens.h"
 #include "platform/net/Network.h"
 #include "platform/render/Camera.h"
 #include "platform/res/Screens.h"
@@ -72,11 +73,11 @@ constexpr std::array<WindSetting, 15> kWindSettings{{
 }};
 
 std::string number(long long value) {
-    return TextUtil::numberText(value);
+    return pf::TextNumbers::format(value);
 }
 
 std::string number(float value) {
-    return TextUtil::numberText(value);
+    return pf::TextNumbers::format(value);
 }
 
 bool isDesktopPlayer(std::string_view identifier) {
@@ -222,7 +223,7 @@ void Context::readBootstrapFile() {
         if (!lines) {
             pf::Log::info("Load base address is null, use default");
         } else if (!lines->empty()) {
-            const std::string_view first = TextUtil::trim(lines->front());
+            const std::string_view first = pf::TextTokens::trim(lines->front());
             if (isWebRoot(first)) root = first;
         }
     } catch (const std::exception& failure) {

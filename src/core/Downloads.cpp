@@ -3,10 +3,10 @@
 #include "core/Context.h"
 #include "core/FileUtils.h"
 #include "core/GameItem.h"
-#include "core/TextUtil.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/PathJoin.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/io/ZipExtractor.h"
 #include "platform/net/RequestPool.h"
 #include "platform/net/WebRequest.h"
@@ -38,7 +38,7 @@ void debugLine(const std::string& line) {
 }
 
 std::string numberText(float value) {
-    return TextUtil::numberText(value);
+    return pf::TextNumbers::format(value);
 }
 
 /// The stored name of an item's file below the data folder: appID/productId/name.
@@ -226,7 +226,7 @@ pf::Task Downloads::transfer(Context& ctx, const std::shared_ptr<GameItem>& item
     item->download = request;
     ++ctx.dStarted;
     debugLine("download: download started " + item->productIdentifier +
-              " dStarted=" + TextUtil::numberText(static_cast<long long>(ctx.dStarted)));
+              " dStarted=" + pf::TextNumbers::format(static_cast<long long>(ctx.dStarted)));
     // The condition holds plain pointers (the two tasks above keep the item and the request alive): GCC 12
     // destroys a lambda written inside a co_await expression twice, which would release owned captures twice.
     const GameItem* const waiting = item.get();

@@ -19,10 +19,10 @@
 #include "core/Context.h"
 #include "core/Downloads.h"
 #include "model/ModelControl.h"
-#include "core/TextUtil.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/PathJoin.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderWorld.h"
@@ -70,8 +70,7 @@ void Context::instantiateLandscape() {
     }
     const std::shared_ptr<GameItem> field = getLandGameItem(curLandscape);
     if (!field) {
-        pf::Log::warning("instantiateLandscape: no field at index " +
-                         TextUtil::numberText(static_cast<long long>(curLandscape)));
+        pf::Log::warning("instantiateLandscape: no field at index " + pf::TextNumbers::format(curLandscape));
         return;
     }
     if (field->state == 7) Downloads::loadGameObject(*this, *field);
@@ -92,9 +91,7 @@ void Context::instantiateLandscape() {
         pf::Node* placed = instantiateAtOrigin(*field->gobj);
         landscape = placed->handle();
         landscapeRenderFix(placed);
-        if (debugFlag)
-            pf::Log::debug("Landscape was scaled!!! culLandscape=" +
-                           TextUtil::numberText(static_cast<long long>(curLandscape)));
+        if (debugFlag) pf::Log::debug("Landscape was scaled!!! culLandscape=" + pf::TextNumbers::format(curLandscape));
         if (render != nullptr) render->settings().skybox.reset();
     } else {
         landscape.reset();
@@ -177,9 +174,7 @@ void Context::loadExtraObjects() {
 std::shared_ptr<pf::Prefab> Context::getLandscape(int i) const {
     const std::shared_ptr<GameItem> field = getLandGameItem(i);
     if (!field) return nullptr;
-    if (debugFlag)
-        pf::Log::debug("getLandscape param=" + TextUtil::numberText(static_cast<long long>(i)) + " " +
-                       field->productIdentifier);
+    if (debugFlag) pf::Log::debug("getLandscape param=" + pf::TextNumbers::format(i) + " " + field->productIdentifier);
     return field->gobj;
 }
 

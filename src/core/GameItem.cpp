@@ -1,9 +1,10 @@
 #include "core/GameItem.h"
 
 #include "core/Context.h"
-#include "core/TextUtil.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"
+#include "platform/io/TextNumbers.h"
+#include "platform/io/TextTokens.h"
 
 #include <algorithm>
 #include <array>
@@ -52,11 +53,11 @@ void GameItem::loadParams() {
     if (!paramLines) return;
     for (const std::string& rawLine : *paramLines) {
         if (Context::debugFlag) pf::Log::debug("line=" + rawLine);
-        std::string_view line = TextUtil::trim(rawLine);
+        std::string_view line = pf::TextTokens::trim(rawLine);
         if (line.empty()) break;
         if (line.starts_with("//")) continue;
         if (const std::size_t remark = line.find("//"); remark != std::string_view::npos) line = line.substr(0, remark);
-        std::vector<std::string> words = TextUtil::splitWords(line);
+        std::vector<std::string> words = pf::TextTokens::splitCopies(line, " ", pf::EmptyPieces::Drop);
         if (words.size() < 2) continue;
         std::string key = std::move(words.front());
         words.erase(words.begin());
@@ -84,7 +85,7 @@ float GameItem::getParamNum(float def, std::string_view key, int index) {
     const std::vector<std::string>* values = findValues(key);
     if (values == nullptr) return def;
     const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), values->size() - 1);
-    return TextUtil::parseFloat((*values)[at]).value_or(def);
+    return pf::TextNumbers::parseFloat((*values)[at], pf::Trim::Exact).value_or(def);
 }
 
 pf::Vec3 GameItem::getParamVect(const pf::Vec3& def, std::string_view key, int index) {
@@ -95,7 +96,7 @@ pf::Vec3 GameItem::getParamVect(const pf::Vec3& def, std::string_view key, int i
         std::min<std::size_t>(static_cast<std::size_t>(std::max(index, 0)), values->size() / 3 - 1);
     std::array<float, 3> xyz{};
     for (std::size_t i = 0; i < 3; ++i) {
-        const std::optional<float> value = TextUtil::parseFloat((*values)[triple * 3 + i]);
+        const std::optional<float> value = pf::TextNumbers::parseFloat((*values)[triple * 3 + i], pf::Trim::Exact);
         if (!value) return def;
         xyz[i] = *value;
     }
@@ -167,11 +168,12 @@ void GameItem::initAutoPilotValues() {
 }
 
 void GameItem::loadAutoPilotValues(std::string_view line) {
-    const std::vector<std::string> words = TextUtil::splitWords(line);
+    const std::vector<std::string> words = pf::TextTokens::splitCopies(line, " ", pf::EmptyPieces::Drop);
     if (words.size() != 10) return;
     float* fields[10] = {&autoPilotOn, &cyclicGyroCoef,  &apLevel,          &levelCoef,      &stopCoef,
                          &autoHeight,  &autoAileronCoef, &autoElevatorCoef, &planeHoverCoef, &propDampingCoef};
-    for (std::size_t i = 0; i < 10; ++i) *fields[i] = TextUtil::parseFloat(words[i]).value_or(0.0f);
+    for (std::size_t i = 0; i < 10; ++i)
+        *fields[i] = pf::TextNumbers::parseFloat(words[i], pf::Trim::Exact).value_or(0.0f);
 }
 
 std::string GameItem::autoPilotText() const {
@@ -180,7 +182,7 @@ std::string GameItem::autoPilotText() const {
     std::string text;
     for (float value : values) {
         if (!text.empty()) text.push_back(' ');
-        text += TextUtil::numberText(value);
+        text += pf::TextNumbers::format(value);
     }
     return text;
 }

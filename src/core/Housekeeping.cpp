@@ -15,21 +15,21 @@
 // against layers 0 and 15; a hit on a node whose name contains "Water" or that
 // lies on the water-collider layer means over water.
 
-#include "play/CloseUpCam.h"
-#include "core/Context.h"
-#include "radio/Controller.h"
-#include "core/Downloads.h"
-#include "radio/Joystick.h"
-#include "model/ModelControl.h"
-#include "core/ScreenCapture.h"
-#include "core/TextUtil.h"
 #include "aero/Wind.h"
+#include "core/Context.h"
+#include "core/Downloads.h"
+#include "core/ScreenCapture.h"
+#include "model/ModelControl.h"
 #include "platform/input/Input.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Engine.h"
+#include "play/CloseUpCam.h"
+#include "radio/Controller.h"
+#include "radio/Joystick.h"
 
 #include <array>
 #include <cmath>
@@ -56,7 +56,7 @@ float demoShape(float value) {
 }
 
 std::string number(long long value) {
-    return TextUtil::numberText(value);
+    return pf::TextNumbers::format(value);
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 
 #include "core/Context.h"
 #include "core/FileUtils.h"
-#include "core/TextUtil.h"
 #include "platform/io/AtomicFileWriter.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/PathJoin.h"
+#include "platform/io/TextNumbers.h"
+#include "platform/io/TextTokens.h"
 #include "platform/io/ZipExtractor.h"
 #include "platform/net/CurlTransfer.h"
 
@@ -38,10 +39,6 @@ std::string lowerExtension(std::string_view name) {
 
 bool isWebAddress(std::string_view address) {
     return address.starts_with("http://") || address.starts_with("https://");
-}
-
-std::string indexText(std::size_t index) {
-    return TextUtil::numberText(static_cast<long long>(index));
 }
 
 }  // namespace
@@ -133,14 +130,15 @@ void Job::importList() {
 }
 
 void Job::importListLine(std::size_t index, const std::string& line, bool& endOfList) {
-    Log("Line #" + indexText(index) + " line=" + line);
-    const std::vector<std::string> words = TextUtil::splitWords(TextUtil::trim(line));
+    Log("Line #" + pf::TextNumbers::format(index) + " line=" + line);
+    const std::vector<std::string> words =
+        pf::TextTokens::splitCopies(pf::TextTokens::trim(line), " ", pf::EmptyPieces::Drop);
     if (words.empty()) return;
     const std::string& address = words[0];
-    debugLine("Processing Line#=" + indexText(index) + " words[0]=" + address);
+    debugLine("Processing Line#=" + pf::TextNumbers::format(index) + " words[0]=" + address);
     const std::size_t slash = address.rfind('/');
     if (slash == 0) {
-        debugLine("Line#=" + indexText(index) + " skipped  line=" + line);
+        debugLine("Line#=" + pf::TextNumbers::format(index) + " skipped  line=" + line);
         endOfList = true;
         return;
     }
@@ -224,7 +222,7 @@ std::optional<std::vector<std::string>> Job::loadZip(const std::string& folderAd
         removeArchive(*archive);
         throw;
     }
-    if (unpacked) Log("*** Error 4: loadZip ret dirFileName=" + indexText(entries.size()));
+    if (unpacked) Log("*** Error 4: loadZip ret dirFileName=" + pf::TextNumbers::format(entries.size()));
     removeArchive(*archive);
     return entries;
 }

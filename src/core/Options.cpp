@@ -13,8 +13,8 @@
 // fail the readers use their built-in defaults.
 
 #include "core/Context.h"
-#include "core/TextUtil.h"
 #include "platform/io/Log.h"
+#include "platform/io/TextTokens.h"
 
 #include <exception>
 
@@ -31,7 +31,7 @@ void Context::getOptions() {
             pf::Log::info("Unable to get options from the local file, will use default coded options");
             return;
         }
-        std::erase_if(*lines, [](const std::string& line) { return TextUtil::trim(line).empty(); });
+        std::erase_if(*lines, [](const std::string& line) { return pf::TextTokens::trim(line).empty(); });
         optionLines = std::move(lines);
         optionValues.clear();
         for (const std::string& line : *optionLines) {

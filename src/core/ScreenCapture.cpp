@@ -1,8 +1,8 @@
 #include "core/ScreenCapture.h"
 
-#include "core/TextUtil.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/RenderTarget.h"
@@ -59,7 +59,7 @@ bool ScreenCapture::finish() {
 
 fs::path ScreenCapture::freeName(const fs::path& folder, std::string_view stem, int& n) {
     for (;; ++n) {
-        fs::path file = folder / (std::string(stem) + TextUtil::numberText(static_cast<long long>(n)) + ".png");
+        fs::path file = folder / (std::string(stem) + pf::TextNumbers::format(n) + ".png");
         if (!pf::FileIO::exists(file)) return file;
     }
 }

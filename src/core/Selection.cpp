@@ -14,10 +14,10 @@
 // Stepping over a list where nothing passes keeps the current index.
 
 #include "core/Context.h"
-#include "model/ModelControl.h"
 #include "menus/PurchaseMenu.h"
-#include "core/TextUtil.h"
+#include "model/ModelControl.h"
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/scene/Node.h"
 
 #include <vector>
@@ -55,10 +55,6 @@ int kindForField(const GameItem& field) {
 std::shared_ptr<GameItem> itemAt(const GameItemList& items, int i) {
     if (i < 0 || static_cast<std::size_t>(i) >= items.size()) return nullptr;
     return items[static_cast<std::size_t>(i)];
-}
-
-std::string number(int value) {
-    return TextUtil::numberText(static_cast<long long>(value));
 }
 
 }  // namespace
@@ -100,7 +96,7 @@ void Context::getProperLandscape() {
     const int kind = current->mType == ModelControl::M_PLANE ? 1 : current->mType;
     if (current->mType == ModelControl::M_HELI && showItem(landItems, curLandscape, 1, 2)) {
         PurchaseMenu::landTypeStart = 2;
-        pf::Log::info("getProperLandscape0 PurchaseMenu.modelType=" + number(2));
+        pf::Log::info("getProperLandscape0 PurchaseMenu.modelType=" + pf::TextNumbers::format(2));
         return;
     }
     if (showItem(landItems, curLandscape, 1, kind)) {
@@ -109,7 +105,7 @@ void Context::getProperLandscape() {
     }
     if (const int next = getNext(landItems, -1, 1, kind); next >= 0) curLandscape = next;
     PurchaseMenu::landTypeStart = kind;
-    pf::Log::info("getProperLandscape2 PurchaseMenu.modelType=" + number(kind));
+    pf::Log::info("getProperLandscape2 PurchaseMenu.modelType=" + pf::TextNumbers::format(kind));
 }
 
 void Context::getProperModel() {
@@ -117,7 +113,7 @@ void Context::getProperModel() {
     const std::shared_ptr<GameItem> field = getLandGameItem(curLandscape);
     if (!field) return;
     const int kind = kindForField(*field);
-    pf::Log::info("getProperModel modelType=" + number(kind));
+    pf::Log::info("getProperModel modelType=" + pf::TextNumbers::format(kind));
     const bool keep = kind == ModelControl::M_PLANE ? showItem(modelItems, curModel, 0, ModelControl::M_HELI) ||
                                                           showItem(modelItems, curModel, 0, ModelControl::M_PLANE)
                                                     : showItem(modelItems, curModel, 0, kind);
@@ -139,7 +135,7 @@ std::string Context::getFullName(const pf::Node& go) {
     for (const pf::Node* up = go.parent(); up != nullptr; up = up->parent()) ancestors.push_back(up);
     std::string name;
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) name += (*it)->name() + "-";
-    name += go.name() + number(mk);
+    name += go.name() + pf::TextNumbers::format(mk);
     ++mk;
     return name;
 }

@@ -1,9 +1,9 @@
 #include "core/UIUtil.h"
 
-#include "core/TextUtil.h"
 #include "core/UIStyle.h"
 #include "platform/Assert.h"
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/res/Prefab.h"
 #include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
@@ -86,7 +86,7 @@ float UIUtil::CreateUI() {
     defStyle = std::make_shared<UIStyle>(engine_);
     if (defStyle->state > 0)
         pf::Log::error("**** ERROR **** UIStyle loading failed, some of prefabs ot found. state=" +
-                       TextUtil::numberText(static_cast<long long>(defStyle->state)));
+                       pf::TextNumbers::format(defStyle->state));
     state += static_cast<float>(defStyle->state);
     return state;
 }
@@ -263,7 +263,7 @@ pf::Node& UIUtil::createWrapper(Name name, std::string_view prefix) {
         wrapperName = *name;
     } else {
         ++k;
-        wrapperName = std::string(prefix) + TextUtil::numberText(static_cast<long long>(k));
+        wrapperName = std::string(prefix) + pf::TextNumbers::format(k);
     }
     pf::Node& wrapper = engine_.createNode(std::move(wrapperName), panel.get());
     wrapper.setLayer(kUiLayer);

@@ -1,9 +1,9 @@
 #include "core/UpdateProducts.h"
 
 #include "core/Context.h"
-#include "core/TextUtil.h"
 #include "platform/io/ConfinedDir.h"
 #include "platform/io/Log.h"
+#include "platform/io/TextTokens.h"
 
 namespace rcsim {
 
@@ -14,10 +14,10 @@ std::optional<std::map<std::string, std::string>> UpdateProducts::parseLines(
     if (!paramLines) return std::nullopt;
     std::map<std::string, std::string> table;
     for (const std::string& rawLine : *paramLines) {
-        std::string_view line = TextUtil::trim(rawLine);
+        std::string_view line = pf::TextTokens::trim(rawLine);
         if (line.empty()) break;
         if (const std::size_t remark = line.find("//"); remark != std::string_view::npos) line = line.substr(0, remark);
-        const std::vector<std::string> words = TextUtil::splitWords(line);
+        const std::vector<std::string> words = pf::TextTokens::splitCopies(line, " ", pf::EmptyPieces::Drop);
         if (words.size() >= 2) table.try_emplace(words[0], words[1]);
     }
     return table;

@@ -1,16 +1,19 @@
 #include "modelfiles/AC3DLoader.h"
 
 #include "modelfiles/FileFormatException.h"
-#include "modelfiles/LineCursor.h"
 #include "modelfiles/ParallelSection.h"
-#include "modelfiles/TextNumbers.h"
 
-#include "platform/io/MappedFile.h"
+#include "platform/io/LineCursor.h"
 #include "platform/io/Log.h"
+#include "platform/io/MappedFile.h"
+#include "platform/io/TextNumbers.h"
+#include "platform/io/TextTokens.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <utility>
 
 namespace pf = rcsim::platform;
@@ -19,36 +22,8 @@ namespace rcsim {
 
 namespace {
 
-/// The blank-separated fields of one line, taken in order (runs of blanks count as one; a tab is part of a
-/// field).
-class Fields {
-public:
-    void reset(std::string_view line) { rest_ = line; }
-    bool next(std::string_view& field) {
-        skipBlanks();
-        if (rest_.empty()) return false;
-        std::size_t length = 0;
-        while (length < rest_.size() && rest_[length] != ' ') ++length;
-        field = rest_.substr(0, length);
-        rest_.remove_prefix(length);
-        return true;
-    }
-    /// The rest of the line from the next field on.
-    std::string_view rest() {
-        skipBlanks();
-        return rest_;
-    }
-    void consume(std::size_t length) { rest_.remove_prefix(length); }
-
-private:
-    void skipBlanks() {
-        std::size_t blanks = 0;
-        while (blanks < rest_.size() && rest_[blanks] == ' ') ++blanks;
-        rest_.remove_prefix(blanks);
-    }
-
-    std::string_view rest_;
-};
+using pf::LineCursor;
+using pf::TextNumbers;
 
 /// The plain form of the lines that make up most of a file ("0.1 -2 3.5", "SURF 0x10", "mat 2", "refs 3",
 /// "12 0.25 0.5"), read in place: fields after one or more blanks, numbers that TextNumbers scans, each
@@ -86,9 +61,9 @@ public:
         if (ok_) finish(TextNumbers::scanInt(skipBlanks(), end_, value));
         return value;
     }
-    /// Up to seven hexadecimal digits after "0x" (so always inside int); longer ones are the general way's.
-    int flags() {
-        constexpr std::ptrdiff_t kMaxDigits = 7;
+    /// Up to eight hexadecimal digits after "0x" (so always inside 32 bits); longer ones are the general way's.
+    std::uint32_t flags() {
+        constexpr std::ptrdiff_t kMaxDigits = 8;
         const char* p = skipBlanks();
         if (!ok_ || end_ - p < 3 || p[0] != '0' || p[1] != 'x') {
             ok_ = false;
@@ -96,13 +71,13 @@ public:
         }
         p += 2;
         const char* const first = p;
-        int value = 0;
+        std::uint32_t value = 0;
         for (; p < end_ && p - first < kMaxDigits; ++p) {
             const int digit = hexDigit(*p);
             if (digit < 0) break;
-            value = value * 16 + digit;
+            value = value * 16 + static_cast<std::uint32_t>(digit);
         }
-        finish(p > first ? p : nullptr);  // an eighth digit is no end of the field either
+        finish(p > first ? p : nullptr);  // a ninth digit is no end of the field either
         return value;
     }
 
@@ -140,7 +115,8 @@ public:
         int materialIndex = 0;
         while (cursor_.next(line)) {
             tokens_.reset(line);
-            const std::string_view first = token();
+            std::string_view first;
+            if (!tokens_.next(first)) continue;  // an empty or blank line between blocks
             if (first == "MATERIAL") {
                 model.addMaterial(readMaterial(line, materialIndex++));
             } else if (first == "OBJECT") {
@@ -159,7 +135,7 @@ public:
 
 private:
     [[noreturn]] void fail(std::string_view why) const {
-        throw FileFormatException(file_ + ":" + std::to_string(cursor_.lineNumber()) + ": " + std::string(why));
+        throw FileFormatException(file_ + ":" + TextNumbers::format(cursor_.lineNumber()) + ": " + std::string(why));
     }
 
     std::string_view nextLine() {
@@ -181,8 +157,9 @@ private:
             return value;
         }
         const std::string_view text = token();
-        if (!TextNumbers::parseFloat(text, value)) fail("not a number: " + std::string(text));
-        return value;
+        const std::optional<float> parsed = TextNumbers::parseFloat(text, pf::Trim::WhiteSpace);
+        if (!parsed) fail("not a number: " + std::string(text));
+        return *parsed;
     }
 
     int integer() {
@@ -192,8 +169,9 @@ private:
             return value;
         }
         const std::string_view text = token();
-        if (!TextNumbers::parseInt(text, value)) fail("not an integer: " + std::string(text));
-        return value;
+        const std::optional<int> parsed = TextNumbers::parseInt(text, pf::Trim::WhiteSpace);
+        if (!parsed) fail("not an integer: " + std::string(text));
+        return *parsed;
     }
 
     /// The text between the first double quote of the line and the next one.
@@ -213,14 +191,16 @@ private:
 
     AC3DHeader readHeader(std::string_view line) const {
         if (line.size() < 4 || line.substr(0, 4) != "AC3D") {
-            pf::Log::warning("AC3DLoader:load: File is not an AC3D file");
-            pf::Log::warning("AC3DLoader:load: Header read: " + std::string(line));
+            pf::Log::debug("AC3DLoader:load: Header read: " + std::string(line));
             fail("AC3DLoader:load: File is not an AC3D file");
         }
         AC3DHeader header;
         header.filetype = std::string(line.substr(0, 4));
-        if (!TextNumbers::parseHex(line.substr(4), header.version)) header.version = 1;
-        pf::Log::debug("Found AC3D file of format version " + std::to_string(header.version));
+        const std::optional<std::uint32_t> version = TextNumbers::parseHex(line.substr(4), pf::Trim::WhiteSpace);
+        header.version = version && *version <= static_cast<std::uint32_t>(std::numeric_limits<int>::max())
+                             ? static_cast<int>(*version)
+                             : 1;
+        pf::Log::debug("Found AC3D file of format version " + TextNumbers::format(header.version));
         return header;
     }
 
@@ -278,7 +258,7 @@ private:
                 convertLeftHanded(*object);
                 object->buildAdjustedTransformMatrix();
                 if (count > 0 && depth >= AC3DLoader::kMaxKidsDepth) {
-                    fail("kids nested deeper than " + std::to_string(AC3DLoader::kMaxKidsDepth) + " levels");
+                    fail("kids nested deeper than " + TextNumbers::format(AC3DLoader::kMaxKidsDepth) + " levels");
                 }
                 for (int i = 0; i < count; ++i) object->addObject(readObject(nextLine(), depth + 1));
                 return object;
@@ -447,10 +427,11 @@ private:
         return {gx, gy, gz};
     }
 
-    int readSurfaceFlags() {
+    /// The flags of a SURF line: 32 bits, read as unsigned (the reader uses only the low byte).
+    std::uint32_t readSurfaceFlags() {
         PlainLine plain(cursor_.lineStart(), cursor_.textEnd());
         plain.word("SURF");
-        const int flags = plain.flags();
+        const std::uint32_t flags = plain.flags();
         if (plain.ok()) {
             cursor_.skipLine(plain.position());
             return flags;
@@ -458,11 +439,10 @@ private:
         tokens_.reset(nextLine());
         token();  // "SURF"
         const std::string_view flagsText = token();
-        int value = 0;
-        if (flagsText.size() < 3 || !TextNumbers::parseHex(flagsText.substr(2), value)) {
-            fail("bad surface flags: " + std::string(flagsText));
-        }
-        return value;
+        const std::optional<std::uint32_t> value =
+            flagsText.size() < 3 ? std::nullopt : TextNumbers::parseHex(flagsText.substr(2), pf::Trim::WhiteSpace);
+        if (!value) fail("bad surface flags: " + std::string(flagsText));
+        return *value;
     }
 
     /// The "mat" and "refs" lines: the material (-1 without a "mat" line) and the corner count.
@@ -512,13 +492,13 @@ private:
 
     /// Reads one surface block; its kept triangles (none, one or a quad's two) are returned in order.
     int readSurface(std::array<AC3DSurface, 2>& triangles) {
-        const int flags = readSurfaceFlags();
+        const std::uint32_t flags = readSurfaceFlags();
         const auto [material, count] = readMaterialAndRefs();
         corners_.clear();
         for (int i = 0; i < count; ++i) readCorner();
 
         AC3DSurface surface;
-        surface.type = flags & 0xF;
+        surface.type = static_cast<int>(flags & 0xFu);
         surface.shaded = (flags & 0x10) != 0;
         surface.twoSided = (flags & 0x20) != 0;
         surface.material = material;
@@ -555,16 +535,17 @@ private:
     const std::string& file_;
     const std::string& folder_;
     pf::WorkerPool* pool_;
-    Fields tokens_;
+    pf::TokenCursor tokens_;
     std::vector<Corner> corners_;
 };
 
 }  // namespace
 
 std::unique_ptr<AC3DModel> AC3DLoader::load(const std::string& modelFilename) {
-    const auto file = pf::MappedFile::open(modelFilename);
+    lastError_.clear();
+    const auto file = pf::MappedFile::open(modelFilename);  // logs why it cannot
     if (!file) {
-        pf::Log::warning("AC3DLoader:load: cannot read " + modelFilename);
+        lastError_ = modelFilename + ": cannot be read";
         return nullptr;
     }
     return loadText(file->text(), modelFilename);
@@ -581,6 +562,7 @@ std::unique_ptr<AC3DModel> AC3DLoader::loadText(std::string_view text, const std
         const std::string file = modelFilename.substr(separator + 1);
         if (!file.empty()) modelName = file.size() > 3 ? file.substr(0, file.size() - 3) : file;
     }
+    lastError_.clear();
     pf::Log::debug("Load file=" + modelFilename + " texturePath=" + texturePath + " modelName=" + modelName);
 
     auto model = std::make_unique<AC3DModel>(texturePath);
@@ -589,7 +571,9 @@ std::unique_ptr<AC3DModel> AC3DLoader::loadText(std::string_view text, const std
     try {
         Parser(text, modelFilename, texturePath, &workers_).read(*model);
     } catch (const std::exception& e) {
-        pf::Log::warning(std::string("AC3DLoader:load:Exception ") + e.what());
+        // The caller reports lastError() once; here it goes to the debug log only.
+        lastError_ = e.what();
+        pf::Log::debug("AC3DLoader:load:Exception " + lastError_);
         return nullptr;
     }
     pf::Log::debug("AC3DLoader: load: model loaded: " + modelFilename);

@@ -15,8 +15,8 @@
 //     url ...              ignored (logged)
 //     numvert n            n lines "x y z" follow (further values ignored)
 //     numsurf n            n surface blocks follow:
-//       SURF 0xF           flags: type = F & 0xF (0 polygon, 1 closed line, 2 line),
-//                          0x10 shaded, 0x20 two-sided
+//       SURF 0xF           flags, up to 32 bits: type = F & 0xF (0 polygon, 1 closed
+//                          line, 2 line), 0x10 shaded, 0x20 two-sided; higher bits unused
 //       mat i              optional; material -1 without it
 //       refs n             then n lines "vertex u v"
 //     kids n               ends the block; n child blocks follow
@@ -26,12 +26,17 @@
 // left-handed one: loc z and the third row of rot are negated and the first two
 // corners of every triangle swapped. Kids may nest at most kMaxKidsDepth deep.
 //
+// Empty and blank lines between the top-level lines (around MATERIAL lines,
+// after the world block, at the end of the file) are skipped.
+//
 // load() returns no model for a file that breaks these rules (an empty or
-// blank line, a missing token, a number that does not parse, an unknown object
-// type, a header other than "AC3D", an end of file inside a block), logging the
-// file, line and reason. A top-level object other than the world is logged and
-// dropped; a later world block replaces an earlier one. An empty file gives a
-// model without header and world object.
+// blank line inside an object block, a missing token, a number that does not
+// parse, surface flags beyond 32 bits, an unknown object type, a header other
+// than "AC3D", an end of file inside a block); lastError() then names the
+// file, line and reason, for the caller to report (the loader itself writes it
+// to the debug log only). A top-level object other than the world is logged
+// and dropped; a later world block replaces an earlier one. An empty file
+// gives a model without header and world object.
 //
 // Long runs of vertex lines and surface blocks are read in parts on the
 // loader's threads, with the same results and errors; keep one loader for many
@@ -63,9 +68,12 @@ public:
     std::unique_ptr<AC3DModel> load(const std::string& modelFilename);
     /// As load(), for text already in memory; modelFilename names the file (folder, model name, messages).
     std::unique_ptr<AC3DModel> loadText(std::string_view text, const std::string& modelFilename);
+    /// Why the last load returned no model ("file:line: reason"); empty after a load that succeeded.
+    const std::string& lastError() const { return lastError_; }
 
 private:
     pf::WorkerPool workers_;  ///< reads long runs of large files
+    std::string lastError_;
 };
 
 }  // namespace rcsim

@@ -6,6 +6,7 @@
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/PathJoin.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -19,7 +20,6 @@ namespace rcsim {
 namespace {
 
 constexpr int kTextureSide = 1024;  ///< pixels of the texture a failed decode leaves
-
 
 /// Blending of a translucent material.
 void makeTransparent(pf::Material& material) {
@@ -85,8 +85,8 @@ AC3DModel::MeshData AC3DModel::organizeUV(const AC3DObject& object) const {
             const pf::Vec2 uv = surface.textCoords[corner];
             if (vertex < 0 || static_cast<std::size_t>(vertex) >= vertexCount) {
                 throw std::runtime_error(modelName + ": object '" + object.name + "': vertex " +
-                                         std::to_string(vertex) + " outside its " + std::to_string(vertexCount) +
-                                         " vertices");
+                                         pf::TextNumbers::format(vertex) + " outside its " +
+                                         pf::TextNumbers::format(vertexCount) + " vertices");
             }
             std::uint32_t mesh = first[static_cast<std::size_t>(vertex)];
             if (byIndexOnly) {

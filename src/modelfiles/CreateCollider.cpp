@@ -3,13 +3,13 @@
 #include "modelfiles/PivotRigging.h"
 
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshFilter.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -54,10 +54,8 @@ pf::SphereCollider& addSphere(pf::Node& node, const pf::Bounds& bounds) {
 
 /// The coordinate rounded to 7 significant digits, as its general decimal text reads; -0 as 0.
 float weldKey(float value) {
-    std::array<char, 32> text{};
-    const auto written = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, 7);
-    float rounded = value;
-    std::from_chars(text.data(), written.ptr, rounded);
+    const float rounded =
+        pf::TextNumbers::parseFloat(pf::TextNumbers::formatSignificant(value, 7), pf::Trim::Exact).value_or(value);
     return rounded == 0.0f ? 0.0f : rounded;
 }
 
@@ -83,11 +81,7 @@ WeldKey keyOf(const pf::Vec3& v) {
 }
 
 std::string vectorText(const pf::Vec3& v) {
-    const auto number = [](float value) {
-        std::array<char, 32> text{};
-        const auto written = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 1);
-        return written.ec == std::errc() ? std::string(text.data(), written.ptr) : std::string("nan");
-    };
+    const auto number = [](float value) { return pf::TextNumbers::formatFixed(value, 1); };
     return "(" + number(v.x) + ", " + number(v.y) + ", " + number(v.z) + ")";
 }
 
@@ -159,7 +153,7 @@ int CreateCollider::createColFromBox(pf::Node& node) {
 int CreateCollider::createColFromBlob(pf::Node& node) {
     pf::Mesh* mesh = meshOf(node);
     if (mesh == nullptr) return -1;
-    pf::Log::info(node.name() + "----ms.vertexCount " + std::to_string(mesh->vertexCount()));
+    pf::Log::debug(node.name() + "----ms.vertexCount " + pf::TextNumbers::format(mesh->vertexCount()));
     if (mesh->vertexCount() < 3) return -1;
     mesh->recalculateBounds();
     if (nearCubic(mesh->bounds().size()) && static_cast<std::size_t>(mesh->vertexCount()) > kSphereVertexCount) {

@@ -35,7 +35,7 @@ pf::Node* ModelLoader::loadModelFile(const std::string& path, const std::string&
     if (pf::FileIO::isFile(ac3d)) {
         pf::Log::info("--123----Load ac3d file:" + ac3d);
         const auto model = ac3dLoader_.load(ac3d);
-        if (model == nullptr) throw std::runtime_error(ac3d + ": not a readable AC3D file");
+        if (model == nullptr) throw std::runtime_error(ac3dLoader_.lastError());
         pf::Node& root = model->createGameObject(engine_);
         ht = model->ht;
         return &root;

@@ -31,7 +31,9 @@ public:
     float getDeltaTime();
 
     /// The rigged root, or null (and ht unchanged) when neither file exists. path ends in the separator.
-    /// Throws std::runtime_error, leaving no node behind, when the file found cannot be read or built.
+    /// Throws std::runtime_error, leaving no node behind, when the file found cannot be read or built; its
+    /// message names the file, line and reason, and nothing else logs the failure, so the caller's report is
+    /// its one log line.
     pf::Node* loadModelFile(const std::string& path, const std::string& name);
 
 private:

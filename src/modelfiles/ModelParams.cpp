@@ -1,8 +1,8 @@
 #include "modelfiles/ModelParams.h"
 
-#include "modelfiles/TextNumbers.h"
-
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
+#include "platform/io/TextTokens.h"
 #include "platform/res/Resources.h"
 #include "platform/res/TextAsset.h"
 
@@ -15,30 +15,6 @@ namespace rcsim {
 namespace {
 
 constexpr std::array<std::string_view, 4> kNumberedKeys = {"breakPart", "renderPart", "material", "stdshader"};
-
-bool isWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isWhite(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isWhite(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-/// Tokens between blanks (code 32 only), empty ones dropped.
-void splitBlanks(std::string_view line, std::vector<std::string_view>& tokens) {
-    tokens.clear();
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        const std::size_t start = line.find_first_not_of(' ', pos);
-        if (start == std::string_view::npos) break;
-        std::size_t end = line.find(' ', start);
-        if (end == std::string_view::npos) end = line.size();
-        tokens.push_back(line.substr(start, end - start));
-        pos = end;
-    }
-}
 
 int numberedKeyIndex(std::string_view key) {
     for (std::size_t i = 0; i < kNumberedKeys.size(); ++i) {
@@ -73,12 +49,12 @@ void ModelParams::parseLines(std::span<const std::string> plines) {
     ParamsRecord* record = nullptr;  // resolved at the section's first key line
 
     for (const std::string& raw : plines) {
-        std::string_view line = trim(raw);
+        std::string_view line = pf::TextTokens::trim(raw);
         if (line.empty()) continue;
         const std::size_t comment = line.find("//");
         if (comment == 0) continue;
         if (comment != std::string_view::npos) line = line.substr(0, comment);
-        splitBlanks(line, tokens);
+        pf::TextTokens::split(line, " ", pf::EmptyPieces::Drop, tokens);  // blanks only, not tabs
         if (tokens.size() < 2) continue;
 
         if (tokens[0] == "#begin") {
@@ -111,7 +87,7 @@ void ModelParams::parseLines(std::span<const std::string> plines) {
         std::string key(tokens[0]);
         if (const int numbered = numberedKeyIndex(key); numbered >= 0) {
             auto& count = counters.try_emplace(record, std::array<int, kNumberedKeys.size()>{}).first->second;
-            key += std::to_string(count[static_cast<std::size_t>(numbered)]++);
+            key += pf::TextNumbers::format(count[static_cast<std::size_t>(numbered)]++);
         }
         std::vector<std::string> values(tokens.begin() + 1, tokens.end());
         record->ht.insert_or_assign(std::move(key), std::move(values));
@@ -174,8 +150,7 @@ float ModelParams::getParamNum(std::string_view compType, std::string_view compN
     const auto* values = findValues(compType, compName, key);
     if (values == nullptr || values->empty() || ind < 0) return P_ERR;
     const std::size_t index = std::min(static_cast<std::size_t>(ind), values->size() - 1);
-    float value = 0.0f;
-    return TextNumbers::parseFloat((*values)[index], value) ? value : P_ERR;
+    return pf::TextNumbers::parseFloat((*values)[index], pf::Trim::WhiteSpace).value_or(P_ERR);
 }
 
 pf::Vec3 ModelParams::getParamVect(std::string_view compType, std::string_view compName, std::string_view key,

@@ -1,16 +1,17 @@
 #include "modelfiles/MyObjLoader.h"
 
 #include "modelfiles/BuildGuard.h"
-#include "modelfiles/LineCursor.h"
 #include "modelfiles/MyTextureLoader.h"
 #include "modelfiles/OBJFace.h"
 #include "modelfiles/PivotRigging.h"
-#include "modelfiles/TextNumbers.h"
 
 #include "platform/io/FileIO.h"
+#include "platform/io/LineCursor.h"
 #include "platform/io/Log.h"
 #include "platform/io/MappedFile.h"
 #include "platform/io/PathJoin.h"
+#include "platform/io/TextNumbers.h"
+#include "platform/io/TextTokens.h"
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 #include "platform/render/MeshFilter.h"
@@ -27,9 +28,8 @@ namespace rcsim {
 
 namespace {
 
-bool isWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
+using pf::LineCursor;
+using pf::TextNumbers;
 
 /// The bytes of a file as text, without a UTF-8 byte-order mark.
 std::string_view textOf(const std::vector<std::uint8_t>& bytes) {
@@ -38,18 +38,12 @@ std::string_view textOf(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isWhite(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isWhite(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 /// One line of an OBJ or MTL file: trimmed, each pair of blanks read as one blank, split at blanks with
 /// empty tokens kept (a run of k blanks leaves ceil(k / 2) - 1 empty tokens).
 class TokenLine {
 public:
     void split(std::string_view raw) {
-        text_ = trim(raw);
+        text_ = pf::TextTokens::trim(raw);
         tokens_.clear();
         std::size_t start = 0;
         std::size_t i = 0;
@@ -95,17 +89,17 @@ public:
     explicit Place(const std::filesystem::path& file) : file_(file.string()) {}
     void setLine(int line) { line_ = line; }
     [[noreturn]] void fail(std::string_view why) const {
-        throw std::runtime_error(file_ + ":" + std::to_string(line_) + ": " + std::string(why));
+        throw std::runtime_error(file_ + ":" + TextNumbers::format(line_) + ": " + std::string(why));
     }
     float number(std::string_view text) const {
-        float value = 0.0f;
-        if (!TextNumbers::parseFloat(text, value)) fail("not a number: '" + std::string(text) + "'");
-        return value;
+        const std::optional<float> value = TextNumbers::parseFloat(text, pf::Trim::WhiteSpace);
+        if (!value) fail("not a number: '" + std::string(text) + "'");
+        return *value;
     }
     int integer(std::string_view text) const {
-        int value = 0;
-        if (!TextNumbers::parseInt(text, value)) fail("not an integer: '" + std::string(text) + "'");
-        return value;
+        const std::optional<int> value = TextNumbers::parseInt(text, pf::Trim::WhiteSpace);
+        if (!value) fail("not an integer: '" + std::string(text) + "'");
+        return *value;
     }
 
 private:
@@ -477,7 +471,7 @@ private:
         }
         const int v = place_.integer(position);
         if (v < 1 || static_cast<std::size_t>(v) > positions_.size()) {
-            place_.fail("corner " + std::to_string(v) + " outside the " + std::to_string(positions_.size()) +
+            place_.fail("corner " + TextNumbers::format(v) + " outside the " + TextNumbers::format(positions_.size()) +
                         " positions read");
         }
         return corner({static_cast<std::uint32_t>(v - 1), zeroBased(normal), zeroBased(uv)});
@@ -709,7 +703,11 @@ std::vector<std::shared_ptr<pf::Material>> MyObjLoader::LoadMTLFile(const std::f
                                                                     pf::ShaderRegistry& shaders) {
     std::vector<std::shared_ptr<pf::Material>> result;
     const auto bytes = pf::FileIO::readBytes(file);
-    if (!bytes) return result;
+    if (!bytes) {
+        pf::Log::warning("MyObjLoader: material library " + file.string() +
+                         " cannot be read; its model gets default materials");
+        return result;
+    }
     std::filesystem::path base = file.parent_path();
     if (base.empty()) base = ".";
     const std::string libraryName = file.stem().string();

@@ -25,7 +25,9 @@
 // model folder / name, then base / "<MTL or OBJ name>_Textures" / name, where
 // base is the naming file's folder and the model folder the OBJ file's; every
 // name goes through the checked join, so nothing outside the model folder is
-// opened. A library or texture that is not found is skipped.
+// opened. A library or texture that is not found is skipped; a library that is
+// found but cannot be read is logged with its file name, and the model gets
+// default materials.
 //
 // LoadObjFile1 raises std::runtime_error naming file and line for an
 // unreadable file, a number that does not parse, a v/vn/vt line with fewer

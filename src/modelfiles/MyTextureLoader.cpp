@@ -2,6 +2,7 @@
 
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Rgba8.h"
 
@@ -65,7 +66,8 @@ std::shared_ptr<pf::Texture2D> MyTextureLoader::LoadTGA(std::span<const std::uin
     const int depth = bytes[16];
     if (depth != 32 && depth != 24) throw std::runtime_error("TGA texture had non 32/24 bit depth.");
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        throw std::runtime_error("TGA texture has a bad size " + std::to_string(width) + "x" + std::to_string(height));
+        throw std::runtime_error("TGA texture has a bad size " + pf::TextNumbers::format(width) + "x" +
+                                 pf::TextNumbers::format(height));
     }
     const std::size_t pixelBytes = static_cast<std::size_t>(depth / 8);
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);

@@ -1,6 +1,6 @@
 #include "modelfiles/ParamsRecord.h"
 
-#include "modelfiles/TextNumbers.h"
+#include "platform/io/TextNumbers.h"
 
 namespace rcsim {
 
@@ -12,8 +12,7 @@ const std::vector<std::string>* ParamsRecord::values(std::string_view key) const
 float ParamsRecord::getParamNum(std::string_view key, int ind) const {
     const auto* list = values(key);
     if (list == nullptr || ind < 0 || static_cast<std::size_t>(ind) >= list->size()) return P_ERR;
-    float value = 0.0f;
-    return TextNumbers::parseFloat((*list)[static_cast<std::size_t>(ind)], value) ? value : P_ERR;
+    return pf::TextNumbers::parseFloat((*list)[static_cast<std::size_t>(ind)], pf::Trim::WhiteSpace).value_or(P_ERR);
 }
 
 float ParamsRecord::getParamNum(float notFoundValue, std::string_view key) const {
@@ -32,7 +31,9 @@ pf::Vec3 ParamsRecord::getParamVect(const pf::Vec3& notFound, std::string_view k
     const std::size_t first = 3 * std::min(static_cast<std::size_t>(ind), lastTriple);
     float xyz[3] = {};
     for (std::size_t i = 0; i < 3; ++i) {
-        if (!TextNumbers::parseFloat((*list)[first + i], xyz[i])) return notFound;
+        const std::optional<float> value = pf::TextNumbers::parseFloat((*list)[first + i], pf::Trim::WhiteSpace);
+        if (!value) return notFound;
+        xyz[i] = *value;
     }
     return {xyz[0], xyz[1], xyz[2]};
 }

@@ -3,7 +3,7 @@
 // value texts, with typed getters. Every getter takes the caller's current value
 // as its default, so an absent key leaves a setting unchanged; -99999 (P_ERR)
 // marks a missing number. Numbers are parsed locale-independently and must be
-// finite (see TextNumbers). The model assembly binds the record to the nodes
+// finite (see platform/io/TextNumbers). The model assembly binds the record to the nodes
 // and the physical part of its section.
 
 #include "platform/math/Vec3.h"

@@ -1,21 +1,9 @@
 #include "modelfiles/stdshaderEntry.h"
 
 #include "platform/io/Log.h"
-
-#include <array>
-#include <charconv>
+#include "platform/io/TextNumbers.h"
 
 namespace rcsim {
-
-namespace {
-
-std::string numberText(float value) {
-    std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
-}
-
-}  // namespace
 
 bool stdshaderEntry::hasName(std::string_view oname) {
     all = false;
@@ -31,7 +19,7 @@ bool stdshaderEntry::hasName(std::string_view oname) {
 
 void stdshaderEntry::print() const {
     std::string line = "stdshader";
-    for (const float value : {metallic, smoothness, c.r, c.b, c.g, c.a}) line += " " + numberText(value);
+    for (const float value : {metallic, smoothness, c.r, c.b, c.g, c.a}) line += " " + pf::TextNumbers::format(value);
     line += " ";
     for (const std::string& object : objNames) line += " " + object;
     pf::Log::info(line);

@@ -123,10 +123,11 @@ TEST(AC3DLoader, EveryFormOfALineReadsLikeItsPlainForm) {
         {"extra values and a tab after the last", "numvert 3\n1 2 3 9 9\n-0.5 0.25 4\t\n0 0 1\n",
          "numsurf 1\nSURF 0x10\nmat 0\nrefs 3\n0 0.5 0.25 7\n1 1 0\t\n2 0 1\n"},
         {"capital hexadecimal", plainVertices, "numsurf 1\nSURF 0X10\nmat 0\nrefs 3\n0 0.5 0.25\n1 1 0\n2 0 1\n"},
-        // Eight digits would overflow a quick reading: the general one takes them (type and flags from the
-        // low byte).
+        // Eight digits, the top bit set: unsigned, type and flags from the low byte.
         {"eight hexadecimal digits", plainVertices,
-         "numsurf 1\nSURF 0x7fffff10\nmat 0\nrefs 3\n0 0.5 0.25\n1 1 0\n2 0 1\n"},
+         "numsurf 1\nSURF 0x80000010\nmat 0\nrefs 3\n0 0.5 0.25\n1 1 0\n2 0 1\n"},
+        {"eight hexadecimal digits, the general way", plainVertices,
+         "numsurf 1\nSURF  0xFFFFFF10 \nmat 0\nrefs 3\n0 0.5 0.25\n1 1 0\n2 0 1\n"},
         {"CR LF", "numvert 3\r\n1 2 3\r\n-0.5 0.25 4\r\n0 0 1\r\n",
          "numsurf 1\r\nSURF 0x10\r\nmat 0\r\nrefs 3\r\n0 0.5 0.25\r\n1 1 0\r\n2 0 1\r\n"},
     };
@@ -200,8 +201,6 @@ TEST(AC3DLoader, FailuresReturnNoModel) {
         std::string text;
     };
     const std::vector<Row> rows = {
-        {"empty line between materials", std::string("AC3Db\n") + kMaterial + "\n" + kMaterial},
-        {"blank line", "AC3Db\n   \n"},
         {"unclosed quote in a name", worldWith("name \"wing\n")},
         {"unknown object type", "AC3Db\nOBJECT mesh\nkids 0\n"},
         {"name without value", worldWith("name\n")},
@@ -209,13 +208,61 @@ TEST(AC3DLoader, FailuresReturnNoModel) {
         {"corner without u and v", worldWith(kSquare + "numsurf 1\n" + surface("0x0", "refs 3\n0\n1\n2\n"))},
         {"flags too short", worldWith(kSquare + "numsurf 1\nSURF 0x\nrefs 0\n")},
         {"flags not hexadecimal", worldWith(kSquare + "numsurf 1\nSURF 0xZZ\nrefs 0\n")},
-        {"flags beyond int", worldWith(kSquare + "numsurf 1\nSURF 0x80000010\nrefs 0\n")},
+        {"flags beyond 32 bits", worldWith(kSquare + "numsurf 1\nSURF 0x100000010\nrefs 0\n")},
         {"end of file inside a block", "AC3Db\nOBJECT world\nname \"w\"\n"},
         {"more vertices declared than given", worldWith("numvert 5\n0 0 0\n")},
     };
     pf::LogCapture log;
     for (const Row& row : rows) EXPECT_EQ(read(row.text), nullptr) << row.what;
     EXPECT_TRUE(log.contains("/models/m/body.ac:"));  // errors name the file and line
+}
+
+TEST(AC3DLoader, EmptyLinesBetweenBlocksAreSkippedAndInsideABlockFail) {
+    const std::string mat = kMaterial;
+    const std::string kid =
+        "OBJECT poly\nname \"kid\"\n" + kSquare + "numsurf 1\n" + surface("0x10", kQuadRefs) + "kids 0\n";
+    const std::string world = "OBJECT world\nkids 1\n" + kid;
+    struct Row {
+        const char* what;
+        std::string text;
+        int failingLine;  ///< 0: the model loads
+    };
+    const std::vector<Row> rows = {
+        {"no empty line", "AC3Db\n" + mat + mat + world, 0},
+        {"at the end of the file", "AC3Db\n" + mat + world + "\n", 0},
+        {"several at the end, CR LF", "AC3Db\r\n" + mat + world + "\r\n  \r\n\r\n", 0},
+        {"before the first material", "AC3Db\n\n" + mat + world, 0},
+        {"between materials", "AC3Db\n" + mat + "\n" + mat + world, 0},
+        {"blank, between materials", "AC3Db\n" + mat + "   \n" + mat + world, 0},
+        {"between a material and the world", "AC3Db\n" + mat + "\n" + world, 0},
+        {"after the world's last block", "AC3Db\n" + mat + world + "\n" + mat, 0},
+        // Inside a block an empty line stays an error with its line.
+        {"between keyword lines", "AC3Db\n" + mat + "OBJECT world\n\nkids 0\n", 4},
+        {"between kids", "AC3Db\nOBJECT world\nkids 2\n" + kid + "\n" + kid, 20},
+        {"inside a vertex run", "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 4\n0 0 0\n\n1 1 0\n0 1 0\nkids 0\n",
+         7},
+        {"blank, inside a vertex run", "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 2\n0 0 0\n   \nkids 0\n", 7},
+        {"inside a surface",
+         "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\n" + kSquare + "numsurf 1\nSURF 0x10\n\nrefs 3\n", 12},
+        {"between corner lines",
+         "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\n" + kSquare + "numsurf 1\nSURF 0x10\nrefs 3\n0 0 0\n\n1 0 0\n", 14},
+    };
+    for (const Row& row : rows) {
+        pf::LogCapture log;
+        AC3DLoader loader;
+        const auto model = loader.loadText(row.text, "/models/m/body.ac");
+        if (row.failingLine == 0) {
+            ASSERT_NE(model, nullptr) << row.what << ": " << loader.lastError();
+            ASSERT_NE(model->worldObject, nullptr) << row.what;
+            ASSERT_EQ(model->worldObject->kids.size(), 1u) << row.what;
+            EXPECT_EQ(onlyKid(*model).surfaces.size(), 2u) << row.what;
+            EXPECT_GE(model->materials.size(), 1u) << row.what;
+        } else {
+            EXPECT_EQ(model, nullptr) << row.what;
+            EXPECT_EQ(loader.lastError().rfind("/models/m/body.ac:" + std::to_string(row.failingLine) + ":", 0), 0u)
+                << row.what << ": " << loader.lastError();
+        }
+    }
 }
 
 TEST(AC3DLoader, KidsCounts) {

@@ -2,11 +2,14 @@
 
 #include "SceneFixture.h"
 
+#include "platform/io/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace rcsim {
 namespace {
@@ -62,6 +65,33 @@ TEST_F(ModelLoaderTest, UnreadableFilesRaise) {
     EXPECT_THROW(loader.loadModelFile(folder(), "body"), std::runtime_error);
     EXPECT_THROW(loader.loadModelFile(folder(), "fmodel"), std::runtime_error);
     EXPECT_TRUE(engine.roots().empty());
+}
+
+TEST_F(ModelLoaderTest, AnAc3dFailureReachesTheCallerOnceWithItsPlace) {
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string place;  ///< file and line the message must name
+    };
+    const std::vector<Row> rows = {
+        {"not an AC3D header", "OBJ1\nOBJECT world\nkids 0\n", "body.ac:1:"},
+        {"bad number", "AC3Db\nOBJECT world\nloc 1 x 3\nkids 0\n", "body.ac:3: not a number: x"},
+        {"empty line in a block", "AC3Db\nOBJECT world\n\nkids 0\n", "body.ac:3:"},
+    };
+    for (const Row& row : rows) {
+        dir.write("body.ac", row.text);
+        pf::LogCapture log;
+        try {
+            loader.loadModelFile(folder(), "body");
+            ADD_FAILURE() << row.what << ": no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(row.place), std::string::npos) << row.what << ": " << e.what();
+        }
+        // Only the debug log has seen it: the caller's report of the exception is the one line a user reads.
+        for (const std::string& line : log.lines()) {
+            EXPECT_TRUE(line.starts_with("[debug]") || line.starts_with("[info]")) << row.what << ": " << line;
+        }
+    }
 }
 
 TEST_F(ModelLoaderTest, LapTimer) {

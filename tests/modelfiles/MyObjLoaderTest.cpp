@@ -2,12 +2,15 @@
 
 #include "SceneFixture.h"
 
+#include "platform/io/FileIO.h"
+#include "platform/io/Log.h"
 #include "platform/render/ImageCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -274,6 +277,24 @@ TEST_F(MyObjLoaderTest, LibraryNamesAreTakenWhole) {
     dir.write("a.mtl", "newmtl m\nKd 1 0 0\n");
     const auto material = firstMaterial("mtllib a.mtl b.mtl\nv 0 0 0\nusemtl m\nf 1 1 1\n");
     EXPECT_EQ(material->getColor("_Color"), pf::Color(1, 1, 1, 1));  // "a.mtl b.mtl" is not found
+}
+
+TEST_F(MyObjLoaderTest, ALibraryThatCannotBeReadIsLoggedAndTheModelKeepsDefaultMaterials) {
+    // A file that exists but whose reading fails, even for root (permissions would not stop it): reading
+    // this process's memory from address 0 fails with an I/O error.
+    std::filesystem::create_symlink("/proc/self/mem", dir / "model.mtl");
+    ASSERT_TRUE(pf::FileIO::isFile(dir / "model.mtl"));
+    pf::LogCapture log;
+    const auto material = firstMaterial("mtllib model.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m\nf 1 2 3\n");
+    EXPECT_EQ(material->name(), "m");
+    EXPECT_EQ(material->shaderName(), MyObjLoader::kShaderName);
+    EXPECT_EQ(material->getColor("_Color"), pf::Color(1, 1, 1, 1));  // a plain new material
+    int named = 0;
+    for (const std::string& line : log.lines()) {
+        if (line.starts_with("[warning] MyObjLoader:") && line.find((dir / "model.mtl").string()) != std::string::npos)
+            ++named;
+    }
+    EXPECT_EQ(named, 1);
 }
 
 TEST_F(MyObjLoaderTest, BadFilesRaiseNamingFileAndLine) {

@@ -2,27 +2,17 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/math/MathUtil.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <utility>
 
 namespace rcsim::platform {
-
-namespace {
-
-std::string numberText(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-}  // namespace
 
 AudioSource::AudioSource(const AudioSource& other)
     : Cloneable(other),
@@ -39,7 +29,8 @@ AudioSource::AudioSource(const AudioSource& other)
 
 bool AudioSource::acceptFinite(float value, std::string_view what) const {
     if (std::isfinite(value)) return true;
-    Log::warning("AudioSource on '" + node().name() + "': " + std::string(what) + " " + numberText(value) + " refused");
+    Log::warning("AudioSource on '" + node().name() + "': " + std::string(what) + " " + TextNumbers::format(value) +
+                 " refused");
     return false;
 }
 

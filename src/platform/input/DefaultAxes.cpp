@@ -1,8 +1,8 @@
 #include "platform/input/DefaultAxes.h"
 
 #include "platform/input/Input.h"
+#include "platform/io/TextNumbers.h"
 
-#include <charconv>
 #include <string>
 #include <utility>
 
@@ -57,9 +57,7 @@ AxisSettings buttons(std::string name, InputButton positive, InputButton altPosi
 
 AxisSettings rawAxis(int index) {
     AxisSettings axis;
-    char digits[16];
-    const auto written = std::to_chars(digits, digits + sizeof digits, index + 1);
-    axis.name = "X" + std::string(digits, written.ptr);
+    axis.name = "X" + TextNumbers::format(index + 1);
     axis.kind = AxisSettings::Kind::JoystickAxis;
     axis.joystickAxis = index;
     axis.sensitivity = 1.0f;

@@ -2,14 +2,15 @@
 
 #include "platform/input/Input.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/LineCursor.h"
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
+#include "platform/io/TextTokens.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <span>
-#include <type_traits>
 #include <utility>
 
 namespace rcsim::platform {
@@ -20,29 +21,6 @@ namespace {
 constexpr std::int64_t kScriptIds = std::int64_t{1} << 62;
 
 using Tokens = std::span<const std::string_view>;
-
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t pos = 0;
-    while (true) {
-        pos = line.find_first_not_of(" \t\r", pos);
-        if (pos == std::string_view::npos) break;
-        const std::size_t end = std::min(line.find_first_of(" \t\r", pos), line.size());
-        fields.push_back(line.substr(pos, end - pos));
-        pos = end;
-    }
-    return fields;
-}
-
-template <class T>
-std::optional<T> number(std::string_view text) {
-    T value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if constexpr (std::is_floating_point_v<T>)
-        if (!std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 /// Records why a line was refused; returns the empty event.
 std::nullopt_t reject(std::string& error, std::string message) {
@@ -67,14 +45,14 @@ std::optional<InputEvent> keyEvent(Tokens fields, std::string& error) {
 /// "<frame> axis <axis> <value>"
 std::optional<InputEvent> axisEvent(Tokens fields, std::string& error) {
     if (fields.size() != 4) return reject(error, "an axis line has 4 fields: <frame> axis <axis> <value>");
-    const std::optional<float> value = number<float>(fields[3]);
+    const std::optional<float> value = TextNumbers::parseFloat(fields[3], Trim::Exact);
     if (!value || std::fabs(*value) > 1.0f)
         return reject(error, "axis value " + quoted(fields[3]) + " is not in -1..1");
     if (const std::optional<PadAxis> padAxis = parsePadAxis(fields[2]))
         return InputEvent::padAxisMoved(kScriptIds, *padAxis, *value);
     const std::string_view name = fields[2];
     if (name.size() > 1 && name[0] == 'X') {
-        const std::optional<int> axis = number<int>(name.substr(1));
+        const std::optional<int> axis = TextNumbers::parseInt(name.substr(1), Trim::Exact);
         if (axis && *axis >= 1 && *axis <= Input::kJoystickAxisCount)
             return InputEvent::joystickAxis(kScriptIds, *axis - 1, *value);
     }
@@ -85,11 +63,11 @@ std::optional<InputEvent> axisEvent(Tokens fields, std::string& error) {
 std::optional<InputEvent> touchEvent(Tokens fields, std::string& error) {
     if (fields.size() != 6)
         return reject(error, "a touch line has 6 fields: <frame> touch <finger> down|move|up <x> <y>");
-    const std::optional<int> finger = number<int>(fields[2]);
+    const std::optional<int> finger = TextNumbers::parseInt(fields[2], Trim::Exact);
     if (!finger || *finger < 0 || *finger >= ScriptedInput::kMaxFingers)
         return reject(error, "finger " + quoted(fields[2]) + " is not in 0..99");
-    const std::optional<float> x = number<float>(fields[4]);
-    const std::optional<float> y = number<float>(fields[5]);
+    const std::optional<float> x = TextNumbers::parseFloat(fields[4], Trim::Exact);
+    const std::optional<float> y = TextNumbers::parseFloat(fields[5], Trim::Exact);
     if (!x || !y)
         return reject(error, "touch position " + quoted(fields[4]) + " " + quoted(fields[5]) + " is not two numbers");
     const std::int64_t source = kScriptIds + *finger;
@@ -104,13 +82,8 @@ std::optional<InputEvent> touchEvent(Tokens fields, std::string& error) {
 
 ScriptedInput ScriptedInput::parse(std::string_view text, std::string sourceName) {
     ScriptedInput script(std::move(sourceName));
-    int lineNumber = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        script.parseLine(text.substr(start, end - start), ++lineNumber);
-        start = end + 1;
-    }
+    LineCursor lines(text);
+    for (std::string_view line; lines.next(line);) script.parseLine(line, lines.lineNumber());
     return script;
 }
 
@@ -125,9 +98,9 @@ std::unique_ptr<ScriptedInput> ScriptedInput::load(const std::filesystem::path& 
 
 void ScriptedInput::parseLine(std::string_view line, int lineNumber) {
     line = line.substr(0, line.find('#'));
-    const std::vector<std::string_view> fields = splitFields(line);
+    const std::vector<std::string_view> fields = TextTokens::split(line, " \t", EmptyPieces::Drop);
     if (fields.empty()) return;
-    const std::optional<std::int64_t> frame = number<std::int64_t>(fields[0]);
+    const std::optional<std::int64_t> frame = TextNumbers::parseInt64(fields[0], Trim::Exact);
     if (!frame || *frame < 0) return fail(lineNumber, "expected a frame number, not " + quoted(fields[0]));
     if (!steps_.empty() && *frame < steps_.back().frame)
         return fail(lineNumber, "frame " + std::string(fields[0]) + " comes before the previous line's");
@@ -148,9 +121,7 @@ void ScriptedInput::parseLine(std::string_view line, int lineNumber) {
 }
 
 void ScriptedInput::fail(int lineNumber, std::string message) {
-    char digits[16];
-    const auto written = std::to_chars(digits, digits + sizeof digits, lineNumber);
-    Log::warning("Input: " + sourceName_ + ":" + std::string(digits, written.ptr) + ": " + message + "; line skipped");
+    Log::warning("Input: " + sourceName_ + ":" + TextNumbers::format(lineNumber) + ": " + message + "; line skipped");
     errors_.push_back({lineNumber, std::move(message)});
 }
 

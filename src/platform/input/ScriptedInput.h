@@ -1,7 +1,7 @@
 #pragma once
 // An input source that replays a text file of timed events, for tests and headless runs
-// (--input-script FILE). One event per line; '#' starts a comment; blank lines are skipped; fields are
-// separated by blanks:
+// (--input-script FILE). One event per line (lines end at LF, CR or CR LF); '#' starts a comment; blank
+// lines are skipped; fields are separated by blanks and tabs:
 //   <frame> key down|up <key>                     "12 key down Space"   key as keyCodeName writes it
 //   <frame> axis <axis> <value>                   "30 axis X3 0.5"      X1..X20 (raw), LeftX, LeftY, RightX,
 //                                                                       RightY, LeftTrigger or RightTrigger;

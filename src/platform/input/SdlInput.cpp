@@ -4,13 +4,13 @@
 #include "platform/input/InputEvent.h"
 #include "platform/input/SdlKeyMap.h"
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/math/MathUtil.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -26,12 +26,6 @@ constexpr int kPeekBatch = 64;
 
 static_assert(SDL_CONTROLLER_AXIS_MAX == kPadAxisCount, "pad axes follow SDL's order");
 static_assert(SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1 == kPadButtonCount, "pad buttons follow SDL's order");
-
-std::string numberText(int value) {
-    char digits[16];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    return std::string(digits, written.ptr);
-}
 
 float axisValue(Sint16 raw) {
     return mathf::clamp(static_cast<float>(raw) * kAxisScale, -1.0f, 1.0f);
@@ -178,7 +172,7 @@ struct SdlInput::Devices {
         if (added < 0)
             Log::warning("SdlInput: controller mappings in " + file.string() + " not read: " + SDL_GetError());
         else
-            Log::info("SdlInput: " + numberText(added) + " controller mappings from " + file.string());
+            Log::info("SdlInput: " + TextNumbers::format(added) + " controller mappings from " + file.string());
     }
 
     void openAccelerometers() {

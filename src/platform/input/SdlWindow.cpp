@@ -1,12 +1,12 @@
 #include "platform/input/SdlWindow.h"
 
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/scene/Engine.h"
 
 #include <SDL.h>
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -16,12 +16,6 @@ namespace rcsim::platform {
 namespace {
 
 constexpr int kPeekBatch = 16;
-
-std::string numberText(int value) {
-    char digits[16];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    return std::string(digits, written.ptr);
-}
 
 /// SDL falls back to its offscreen or dummy driver when there is no display; that counts as a window only
 /// when SDL_VIDEODRIVER asked for it (tests render off-screen that way).
@@ -109,7 +103,7 @@ void SdlWindow::open(const WindowSettings& settings) {
     }
     if (SDL_GL_SetSwapInterval(1) != 0) Log::info(std::string("SdlWindow: no vsync (") + SDL_GetError() + ")");
     reportScreen();
-    Log::info("SdlWindow: " + numberText(drawableWidth()) + "x" + numberText(drawableHeight()) +
+    Log::info("SdlWindow: " + TextNumbers::format(drawableWidth()) + "x" + TextNumbers::format(drawableHeight()) +
               " pixels, OpenGL 3.3 core, video driver " + std::string(driver));
 }
 

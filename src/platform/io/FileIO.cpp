@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/io/AtomicFileWriter.h"
+#include "platform/io/LineCursor.h"
 #include "platform/io/Log.h"
 
 namespace rcsim::platform {
@@ -111,19 +112,7 @@ std::optional<std::string> FileIO::readText(const std::filesystem::path& file) {
 std::optional<std::vector<std::string>> FileIO::readLines(const std::filesystem::path& file) {
     const std::optional<std::string> text = readText(file);
     if (!text) return std::nullopt;
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text->size()) {
-        const std::size_t end = text->find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text->substr(start));
-            break;
-        }
-        lines.push_back(text->substr(start, end - start));
-        const bool crlf = (*text)[end] == '\r' && end + 1 < text->size() && (*text)[end + 1] == '\n';
-        start = end + (crlf ? 2 : 1);
-    }
-    return lines;
+    return LineCursor::allLines(*text);
 }
 
 bool FileIO::writeBytes(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, WriteMode mode) {

@@ -3,6 +3,7 @@
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/PathJoin.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/res/JsonValues.h"
 #include "platform/res/Prefab.h"
 #include "platform/res/PrefabReader.h"
@@ -12,24 +13,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 namespace rcsim::platform {
 
-namespace {
-
-std::string decimal(int value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-}  // namespace
-
 bool Screens::load(int screen) {
     if (!sceneFile(screen)) {
-        Log::error("Screens: there is no screen " + decimal(screen) + "; screen " + decimal(current_) + " stays");
+        Log::error("Screens: there is no screen " + TextNumbers::format(screen) + "; screen " +
+                   TextNumbers::format(current_) + " stays");
         return false;
     }
     pending_ = screen;
@@ -53,7 +44,8 @@ void Screens::endOfFrame() {
     const std::optional<std::filesystem::path> file = sceneFile(screen);
     std::optional<Scene> scene = file ? readScene(*file) : std::nullopt;
     if (!scene) {
-        Log::error("Screens: screen " + decimal(screen) + " cannot be loaded; screen " + decimal(current_) + " stays");
+        Log::error("Screens: screen " + TextNumbers::format(screen) + " cannot be loaded; screen " +
+                   TextNumbers::format(current_) + " stays");
         return;
     }
     std::erase_if(kept_, [](const Handle<Node>& kept) { return !kept; });
@@ -69,12 +61,13 @@ void Screens::endOfFrame() {
         for (const auto& root : scene->roots) root->build(engine());
     }
     current_ = screen;
-    Log::info("Screens: screen " + decimal(screen) + " \"" + scene->name + "\" loaded");
+    Log::info("Screens: screen " + TextNumbers::format(screen) + " \"" + scene->name + "\" loaded");
 }
 
 std::optional<std::filesystem::path> Screens::sceneFile(int screen) const {
     if (screen < 0) return std::nullopt;
-    std::optional<std::filesystem::path> file = joinChecked(resources_.root(), {"screens", decimal(screen) + ".scene"});
+    std::optional<std::filesystem::path> file =
+        joinChecked(resources_.root(), {"screens", TextNumbers::format(screen) + ".scene"});
     if (!file || !FileIO::isFile(*file)) return std::nullopt;
     return file;
 }

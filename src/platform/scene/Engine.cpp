@@ -1,7 +1,7 @@
 #include "platform/scene/Engine.h"
 
 #include "platform/io/Log.h"
-#include "platform/scene/NumberText.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/scene/TypeName.h"
 
 #include <algorithm>
@@ -384,7 +384,7 @@ void Engine::runFrames(int count) {
 
 void Engine::runFrame(float elapsedSeconds) {
     if (!(std::isfinite(elapsedSeconds) && elapsedSeconds >= 0.0f)) {
-        Log::warning("Engine: frame time " + detail::numberText(elapsedSeconds) + " s counted as 0");
+        Log::warning("Engine: frame time " + TextNumbers::format(elapsedSeconds) + " s counted as 0");
         elapsedSeconds = 0.0f;
     }
     time_.beginFrame(elapsedSeconds);
@@ -502,8 +502,8 @@ void Engine::notifyApplicationPause(bool paused) {
 
 bool Engine::setScreen(const ScreenMetrics& screen) {
     if (screen.width <= 0 || screen.height <= 0 || !std::isfinite(screen.dpi)) {
-        Log::warning("Engine: screen " + detail::numberText(screen.width) + "x" + detail::numberText(screen.height) +
-                     " at " + detail::numberText(screen.dpi) + " dpi refused");
+        Log::warning("Engine: screen " + TextNumbers::format(screen.width) + "x" + TextNumbers::format(screen.height) +
+                     " at " + TextNumbers::format(screen.dpi) + " dpi refused");
         return false;
     }
     screen_ = screen;

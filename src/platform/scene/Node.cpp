@@ -1,9 +1,9 @@
 #include "platform/scene/Node.h"
 
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/math/MathUtil.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/NumberText.h"
 
 #include <cmath>
 
@@ -33,7 +33,7 @@ void Node::setTag(std::string tag) {
 
 void Node::setLayer(int layer) {
     if (layer < 0 || layer >= kLayerCount) {
-        Log::warning("Node '" + name_ + "': layer " + detail::numberText(layer) + " outside 0-31, clamped");
+        Log::warning("Node '" + name_ + "': layer " + TextNumbers::format(layer) + " outside 0-31, clamped");
         layer = mathf::clamp(layer, 0, kLayerCount - 1);
     }
     layer_ = layer;
@@ -91,8 +91,8 @@ bool Node::setParent(Node* parent, bool keepWorldPose) {
 
 Node* Node::child(std::size_t index) const {
     if (index >= children_.size()) {
-        Log::warning("Node '" + name_ + "': child index " + detail::numberText(static_cast<double>(index)) +
-                     " out of range (" + detail::numberText(static_cast<double>(children_.size())) + " children)");
+        Log::warning("Node '" + name_ + "': child index " + TextNumbers::format(index) + " out of range (" +
+                     TextNumbers::format(children_.size()) + " children)");
         return nullptr;
     }
     return children_[index].get();

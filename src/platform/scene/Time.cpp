@@ -1,7 +1,7 @@
 #include "platform/scene/Time.h"
 
 #include "platform/io/Log.h"
-#include "platform/scene/NumberText.h"
+#include "platform/io/TextNumbers.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@ namespace rcsim::platform {
 
 bool Time::setFixedDeltaTime(float seconds) {
     if (!(std::isfinite(seconds) && seconds > 0.0f)) {
-        Log::warning("Time: fixed step must be positive and finite, got " + detail::numberText(seconds));
+        Log::warning("Time: fixed step must be positive and finite, got " + TextNumbers::format(seconds));
         return false;
     }
     fixedDeltaTime_ = seconds;
@@ -18,7 +18,7 @@ bool Time::setFixedDeltaTime(float seconds) {
 
 bool Time::setTimeScale(float scale) {
     if (!(std::isfinite(scale) && scale >= 0.0f)) {
-        Log::warning("Time: time scale must be finite and not negative, got " + detail::numberText(scale));
+        Log::warning("Time: time scale must be finite and not negative, got " + TextNumbers::format(scale));
         return false;
     }
     timeScale_ = scale;

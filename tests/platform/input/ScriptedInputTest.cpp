@@ -131,6 +131,7 @@ TEST(ScriptedInput, MalformedLinesAreReportedWithTheirNumberAndSkipped) {
     const std::vector<Row> rows = {
         {"x key down Space", "expected a frame number"},
         {"-1 key down Space", "expected a frame number"},
+        {"+-5 key down Space", "expected a frame number"},  // two signs
         {"5", "no event"},
         {"5 jump", "unknown event"},
         {"5 key down", "4 fields"},
@@ -142,6 +143,7 @@ TEST(ScriptedInput, MalformedLinesAreReportedWithTheirNumberAndSkipped) {
         {"5 axis Xx 0.5", "unknown axis"},
         {"5 axis X3 1.5", "not in -1..1"},
         {"5 axis X3 nan", "not in -1..1"},
+        {"5 axis X3 0,5", "not in -1..1"},  // a comma is no decimal point, whatever the locale
         {"5 axis X3 0.5 extra", "4 fields"},
         {"5 touch 100 down 1 2", "not in 0..99"},
         {"5 touch 0 down 1", "6 fields"},
@@ -171,6 +173,16 @@ TEST(ScriptedInput, CommentsBlankLinesTabsAndCrLfAreFine) {
         pf::ScriptedInput::parse("# header\r\n\r\n  0\tkey  down A \r\n1 touch 2 down 0.5 1e2 # finger two\n", "ok");
     EXPECT_TRUE(script.errors().empty());
     EXPECT_EQ(script.eventCount(), 2u);
+}
+
+TEST(ScriptedInput, ALoneCrEndsALineAndAPlusSignReads) {
+    pf::LogCapture log;
+    const pf::ScriptedInput script =
+        pf::ScriptedInput::parse("0 key down A\r+1 key up A\r1 axis X3 +0.5\r1 axis X3 x", "cr.txt");
+    EXPECT_EQ(script.eventCount(), 3u);
+    ASSERT_EQ(script.errors().size(), 1u);
+    EXPECT_EQ(script.errors()[0].line, 4);  // counted by CR line ends
+    EXPECT_TRUE(log.contains("cr.txt:4: "));
 }
 
 TEST(ScriptedInput, MissingFileGivesNoScript) {

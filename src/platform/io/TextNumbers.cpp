@@ -1,12 +1,13 @@
-#include "modelfiles/TextNumbers.h"
+#include "platform/io/TextNumbers.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-namespace rcsim {
+namespace rcsim::platform {
 
 namespace {
 
@@ -14,7 +15,8 @@ bool isPadding(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view trimmed(std::string_view text, Trim trim) {
+    if (trim == Trim::Exact) return text;
     while (!text.empty() && isPadding(text.front())) text.remove_prefix(1);
     while (!text.empty() && isPadding(text.back())) text.remove_suffix(1);
     return text;
@@ -27,14 +29,12 @@ std::string_view withoutPlus(std::string_view text) {
 }
 
 template <class T>
-bool parseWhole(std::string_view text, T& out, int base) {
-    text = withoutPlus(trimmed(text));
-    if (text.empty()) return false;
+std::optional<T> parseWhole(std::string_view text, int base) {
+    if (text.empty()) return std::nullopt;
     T value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
-    out = value;
-    return true;
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 /// True when the 8 bytes at p are all decimal digits (SWAR, as fast_float does it).
@@ -78,9 +78,8 @@ inline DigitRun readDigits(const char* p, const char* const end, std::uint64_t v
 
 constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr double kInversePowers[] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
-                                     1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
-                                     1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+constexpr double kInversePowers[] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
+                                     1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
 constexpr std::uint64_t kDigitPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 constexpr int kMaxDigits = 15;  // below 2^53
 constexpr int kMaxScale = 22;
@@ -165,7 +164,8 @@ std::uint64_t load8(const char* p) {
 /// c + 0x46 and c - 0x30 one has its top bit set just when c is no digit; carries and borrows only start at
 /// such a byte, so the lowest byte flagged is the first that is no digit.
 int leadingDigitCount(std::uint64_t word) {
-    const std::uint64_t other = ((word + 0x4646464646464646ull) | (word - 0x3030303030303030ull)) & 0x8080808080808080ull;
+    const std::uint64_t other =
+        ((word + 0x4646464646464646ull) | (word - 0x3030303030303030ull)) & 0x8080808080808080ull;
     return other == 0 ? 8 : std::countr_zero(other) / 8;
 }
 
@@ -215,19 +215,41 @@ std::size_t endsAtBlank(std::string_view text, const char* stop) {
     return static_cast<std::size_t>(stop - text.data());
 }
 
-}  // namespace
-
-bool TextNumbers::parseFloat(std::string_view text, float& out) {
-    text = withoutPlus(trimmed(text));
-    if (text.empty()) return false;
-    if (simpleFloat(text.data(), text.data() + text.size(), out) == text.data() + text.size()) return true;
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
-    out = value;
-    return true;
+/// Decimal text of value by to_chars with the given format and precision.
+template <class... Format>
+std::string written(float value, Format... format) {
+    char buffer[64];  // the widest fixed float: 39 digits, a sign, a point and 9 decimals
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
+    return std::string(buffer, result.ptr);
 }
 
+}  // namespace
+
+std::optional<float> TextNumbers::parseFloat(std::string_view text, Trim trim) {
+    text = withoutPlus(trimmed(text, trim));
+    if (text.empty()) return std::nullopt;
+    float value = 0.0f;
+    if (simpleFloat(text.data(), text.data() + text.size(), value) == text.data() + text.size()) return value;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::optional<int> TextNumbers::parseInt(std::string_view text, Trim trim) {
+    text = trimmed(text, trim);
+    if (int value = 0; !text.empty() && scanInt(text, value) == text.size()) return value;
+    return parseWhole<int>(withoutPlus(text), 10);
+}
+
+std::optional<std::int64_t> TextNumbers::parseInt64(std::string_view text, Trim trim) {
+    return parseWhole<std::int64_t>(withoutPlus(trimmed(text, trim)), 10);
+}
+
+std::optional<std::uint32_t> TextNumbers::parseHex(std::string_view text, Trim trim) {
+    text = trimmed(text, trim);
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
+    return parseWhole<std::uint32_t>(text, 16);
+}
 const char* TextNumbers::scanFloat(const char* p, const char* end, float& out) {
     constexpr std::ptrdiff_t kQuickBytes = 32;
     return end - p >= kQuickBytes ? quickFloat(p, end, out) : simpleFloat(p, end, out);
@@ -256,15 +278,22 @@ std::size_t TextNumbers::scanInt(std::string_view text, int& out) {
     return endsAtBlank(text, scanInt(text.data(), text.data() + text.size(), out));
 }
 
-bool TextNumbers::parseInt(std::string_view text, int& out) {
-    if (!text.empty() && scanInt(text, out) == text.size()) return true;
-    return parseWhole(text, out, 10);
+std::string TextNumbers::format(float value) {
+    return written(value);
 }
 
-bool TextNumbers::parseHex(std::string_view text, int& out) {
-    text = trimmed(text);
-    if (text.empty() || text.front() == '-' || text.front() == '+') return false;
-    return parseWhole(text, out, 16);
+std::string TextNumbers::format(double value) {
+    char buffer[32];  // the longest shortest double: "-2.2250738585072014e-308"
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
-}  // namespace rcsim
+std::string TextNumbers::formatSignificant(float value, int digits) {
+    return written(value, std::chars_format::general, std::clamp(digits, 1, 9));
+}
+
+std::string TextNumbers::formatFixed(float value, int decimals) {
+    return written(value, std::chars_format::fixed, std::clamp(decimals, 0, 9));
+}
+
+}  // namespace rcsim::platform

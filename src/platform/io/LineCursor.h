@@ -3,9 +3,11 @@
 // messages. A line ends at CR, LF or CR LF; a final line end adds no empty
 // line. The lines are views into the text.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
-namespace rcsim {
+namespace rcsim::platform {
 
 class LineCursor {
 public:
@@ -45,10 +47,18 @@ public:
     /// Number of the line last handed out, from 1.
     int lineNumber() const { return lineNumber_; }
 
+    /// Every line of text, in order, as next() hands them out.
+    static std::vector<std::string> allLines(std::string_view text) {
+        std::vector<std::string> lines;
+        LineCursor cursor(text);
+        for (std::string_view line; cursor.next(line);) lines.emplace_back(line);
+        return lines;
+    }
+
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
     int lineNumber_ = 0;
 };
 
-}  // namespace rcsim
+}  // namespace rcsim::platform

@@ -1,4 +1,4 @@
-#include "modelfiles/TextNumbers.h"
+#include "platform/io/TextNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,12 @@
 #include <charconv>
 #include <clocale>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
-namespace rcsim {
+namespace rcsim::platform {
 namespace {
 
 TEST(TextNumbers, FloatsParseWholeAndFiniteOnly) {
@@ -23,7 +24,6 @@ TEST(TextNumbers, FloatsParseWholeAndFiniteOnly) {
         {"1.5", true, 1.5f},                        // plain decimal
         {"-2e3", true, -2000.0f},                   // exponent
         {"+.25", true, 0.25f},                      // leading plus and no integer digits
-        {" 3\t", true, 3.0f},                       // padding at either end
         {"1,5", false, 0.0f},                       // a comma is no decimal point, whatever the locale
         {"1.5x", false, 0.0f},                      // trailing text
         {"", false, 0.0f},                          // empty
@@ -36,12 +36,41 @@ TEST(TextNumbers, FloatsParseWholeAndFiniteOnly) {
         {"25e-1", true, 2.5f},                      // exponent shifts the digits
     };
     for (const Row& row : rows) {
-        float value = 0.0f;
-        EXPECT_EQ(TextNumbers::parseFloat(row.text, value), row.parses) << row.text;
-        if (row.parses) {
-            EXPECT_FLOAT_EQ(value, row.value) << row.text;
+        for (const Trim trim : {Trim::Exact, Trim::WhiteSpace}) {
+            const std::optional<float> value = TextNumbers::parseFloat(row.text, trim);
+            EXPECT_EQ(value.has_value(), row.parses) << row.text;
+            if (row.parses && value) {
+                EXPECT_FLOAT_EQ(*value, row.value) << row.text;
+            }
         }
     }
+}
+
+TEST(TextNumbers, TrimmingIsTheCallersChoice) {
+    struct Row {
+        std::string text;
+        bool exact;  ///< parses without trimming
+        bool white;  ///< parses with white space trimmed
+    };
+    const std::vector<Row> rows = {
+        {"3", true, true},           // nothing to trim
+        {" 3\t", false, true},       // blank and tab around it
+        {"\r\n3\v\f", false, true},  // line ends and the rarer white space
+        {"3 4", false, false},       // white space inside stays
+        {" ", false, false},         // nothing but white space
+        {"\xC2\xA0"
+         "3",
+         false, false},  // a no-break space is no white space
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(TextNumbers::parseFloat(row.text, Trim::Exact).has_value(), row.exact) << row.text;
+        EXPECT_EQ(TextNumbers::parseFloat(row.text, Trim::WhiteSpace).has_value(), row.white) << row.text;
+        EXPECT_EQ(TextNumbers::parseInt(row.text, Trim::Exact).has_value(), row.exact) << row.text;
+        EXPECT_EQ(TextNumbers::parseInt(row.text, Trim::WhiteSpace).has_value(), row.white) << row.text;
+        EXPECT_EQ(TextNumbers::parseInt64(row.text, Trim::WhiteSpace).has_value(), row.white) << row.text;
+        EXPECT_EQ(TextNumbers::parseHex(row.text, Trim::WhiteSpace).has_value(), row.white) << row.text;
+    }
+    EXPECT_EQ(TextNumbers::parseInt(" -7 ", Trim::WhiteSpace), -7);
 }
 
 TEST(TextNumbers, FloatsRoundExactlyAsFromChars) {
@@ -59,9 +88,9 @@ TEST(TextNumbers, FloatsRoundExactlyAsFromChars) {
         if (i % 3 == 0) text += "e" + std::to_string(exponent(random));
         float expected = 0.0f;
         std::from_chars(text.data(), text.data() + text.size(), expected);
-        float value = 0.0f;
-        ASSERT_TRUE(TextNumbers::parseFloat(text, value)) << text;
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected)) << text;
+        const std::optional<float> value = TextNumbers::parseFloat(text, Trim::Exact);
+        ASSERT_TRUE(value) << text;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(*value), std::bit_cast<std::uint32_t>(expected)) << text;
         float scanned = 0.0f;
         const std::size_t length = TextNumbers::scanFloat(text + " 7", scanned);
         if (length > 0) {  // the quick scan of a line either agrees or leaves the token to parseFloat
@@ -136,26 +165,72 @@ TEST(TextNumbers, ScanningStopsAtABlankOnly) {
 
 TEST(TextNumbers, IgnoresTheProcessLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    float value = 0.0f;
-    EXPECT_TRUE(TextNumbers::parseFloat("0.5", value));
-    EXPECT_FLOAT_EQ(value, 0.5f);
+    EXPECT_EQ(TextNumbers::parseFloat("0.5", Trim::Exact), 0.5f);
+    EXPECT_EQ(TextNumbers::format(0.5f), "0.5");
+    EXPECT_EQ(TextNumbers::formatFixed(2.25f, 2), "2.25");
     if (previous != nullptr) std::setlocale(LC_NUMERIC, "C");  // back to the default when it was changed
 }
 
 TEST(TextNumbers, IntegersAndHex) {
-    int value = 0;
-    EXPECT_TRUE(TextNumbers::parseInt("+12", value));
-    EXPECT_EQ(value, 12);
-    EXPECT_FALSE(TextNumbers::parseInt("1.0", value));
-    EXPECT_FALSE(TextNumbers::parseInt("99999999999", value));  // outside int
-    EXPECT_TRUE(TextNumbers::parseHex("b", value));
-    EXPECT_EQ(value, 11);
-    EXPECT_TRUE(TextNumbers::parseHex("30", value));
-    EXPECT_EQ(value, 0x30);
-    EXPECT_FALSE(TextNumbers::parseHex("-1", value));
-    EXPECT_FALSE(TextNumbers::parseHex("", value));
-    EXPECT_FALSE(TextNumbers::parseHex("0x10", value));  // the prefix is the caller's to skip
+    struct Row {
+        std::string text;
+        std::optional<int> decimal;
+        std::optional<std::int64_t> wide;
+        std::optional<std::uint32_t> hex;
+    };
+    const std::vector<Row> rows = {
+        {"+12", 12, 12, std::nullopt},                             // a plus sign for decimals only
+        {"-12", -12, -12, std::nullopt},                           // a sign is no hexadecimal digit
+        {"1.0", std::nullopt, std::nullopt, std::nullopt},         // no point in an integer
+        {"2147483647", 2147483647, 2147483647, std::nullopt},      // the largest int; ten hexadecimal digits
+        {"99999999999", std::nullopt, 99999999999, std::nullopt},  // beyond int, inside 64 bits
+        {"b", std::nullopt, std::nullopt, 11u},                    // hexadecimal digits
+        {"30", 30, 30, 0x30u},
+        {"80000010", 80000010, 80000010, 0x80000010u},  // the top bit is a digit like any other
+        {"ffffffff", std::nullopt, std::nullopt, 0xffffffffu},
+        {"100000000", 100000000, 100000000, std::nullopt},   // nine hexadecimal digits: beyond 32 bits
+        {"0x10", std::nullopt, std::nullopt, std::nullopt},  // the prefix is the caller's to skip
+        {"+-1", std::nullopt, std::nullopt, std::nullopt},   // two signs
+        {"", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(TextNumbers::parseInt(row.text, Trim::Exact), row.decimal) << row.text;
+        EXPECT_EQ(TextNumbers::parseInt64(row.text, Trim::Exact), row.wide) << row.text;
+        EXPECT_EQ(TextNumbers::parseHex(row.text, Trim::Exact), row.hex) << row.text;
+    }
+}
+
+TEST(TextNumbers, FormatsReadBackExactly) {
+    const std::vector<float> floats = {0.0f,        -0.0f,    0.5f,          100.0f,
+                                       1.0f / 3.0f, -2.5e-7f, 3.4028235e38f, std::numeric_limits<float>::denorm_min()};
+    for (const float value : floats) {
+        const std::string text = TextNumbers::format(value);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(*TextNumbers::parseFloat(text, Trim::Exact)),
+                  std::bit_cast<std::uint32_t>(value))
+            << text;
+    }
+    struct Row {
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {TextNumbers::format(100.0f), "100"},  // no point for a whole value
+        {TextNumbers::format(0.1f), "0.1"},    // shortest, not the float's exact binary value
+        {TextNumbers::format(0.1), "0.1"},
+        {TextNumbers::format(-42), "-42"},
+        {TextNumbers::format(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
+        {TextNumbers::format(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+        {TextNumbers::formatSignificant(1.0f / 3.0f, 7), "0.3333333"},
+        {TextNumbers::formatSignificant(0.5f, 7), "0.5"},  // no trailing zeros
+        {TextNumbers::formatSignificant(1e-5f, 7), "1e-05"},
+        {TextNumbers::formatSignificant(123456789.0f, 3), "1.23e+08"},
+        {TextNumbers::formatFixed(0.25f, 1), "0.2"},  // halfway: to even
+        {TextNumbers::formatFixed(-1.96f, 1), "-2.0"},
+        {TextNumbers::formatFixed(7.0f, 0), "7"},
+        {TextNumbers::formatFixed(3.4028235e38f, 1), "340282346638528859811704183484516925440.0"},  // widest
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.text, row.expected);
 }
 
 }  // namespace
-}  // namespace rcsim
+}  // namespace rcsim::platform
