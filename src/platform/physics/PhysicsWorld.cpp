@@ -391,6 +391,7 @@ bool PhysicsWorld::needsSync() const {
         const BodyState& bs = Access::state(*body);
         if (bs.chain.changed() || body->node().transformVersion() != bs.subtreeVersion) return true;
     }
+    if (engine().transformEpoch() == world.treesEpoch) return false;
     for (const detail::StaticTree& tree : world.staticTrees)
         if (tree.root->transformVersion() != tree.version) return true;
     return false;
@@ -413,10 +414,12 @@ void PhysicsWorld::listStaticTrees() {
         Access::state(*collider).tree = entry->second;
     }
     world.treesStale = false;
+    world.treesEpoch = engine().transformEpoch();
 }
 
 void PhysicsWorld::refreshStaticTrees() {
     for (detail::StaticTree& tree : state_->staticTrees) tree.version = tree.root->transformVersion();
+    state_->treesEpoch = engine().transformEpoch();
 }
 
 void PhysicsWorld::onNodeDestroyed(Node& node) {

@@ -48,6 +48,7 @@
 #include "platform/task/TaskScheduler.h"
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -112,6 +113,9 @@ public:
     Node* find(std::string_view name) const;
     /// Every node active in the hierarchy with that name, in the order they got it.
     std::vector<Node*> findAll(std::string_view name) const;
+    /// Changes whenever any node's local pose or parent changes: an unchanged value means nothing in the
+    /// scene moved (the physics then skips looking at its trees one by one).
+    std::uint64_t transformEpoch() const { return transformEpoch_; }
     /// First node active in the hierarchy with that tag (first to get the tag), from an index. The default
     /// tag "Untagged" is not indexed: it finds nothing.
     Node* findWithTag(std::string_view tag) const;
@@ -283,6 +287,7 @@ private:
     bool headless_ = false;
     bool quitRequested_ = false;
     int hookDepth_ = 0;
+    std::uint64_t transformEpoch_ = 0;
     int buildDepth_ = 0;  ///< open BuildScopes
 };
 

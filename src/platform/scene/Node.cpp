@@ -273,6 +273,7 @@ void Node::invalidateWorld() {
 
 void Node::bumpTransformVersion() {
     for (Node* node = this; node != nullptr; node = node->parent_) ++node->transformVersion_;
+    ++engine().transformEpoch_;
 }
 
 void Node::updateWorld() const {

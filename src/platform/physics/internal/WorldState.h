@@ -67,6 +67,7 @@ struct WorldState final : ContactSink {
     std::array<std::uint32_t, 32> layerMasks;                  ///< bit b of entry a: layers a and b collide
     std::vector<std::uint64_t> ignoredPairs;                   ///< sorted collider-id pair keys
     std::vector<StaticTree> staticTrees;                       ///< ColliderState::tree indexes it
+    std::uint64_t treesEpoch = ~std::uint64_t{0};              ///< engine's transformEpoch when the tree versions were taken
     std::unordered_map<const Node*, std::uint32_t> treeIndex;  ///< scratch of listing the trees
     std::uint32_t nextColliderId = 1;
     bool treesStale = true;  ///< registrations or parents changed since the trees were listed
