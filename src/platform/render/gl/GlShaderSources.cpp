@@ -308,7 +308,7 @@ void main() {
 )";
 
 // Two normal-map samples scroll across the surface in world x-z (without a normal map, two travelling
-// sine waves tilt the normal); facing the camera shows the refraction colour, grazing angles the horizon
+// sine waves tilt the normal, less with distance); facing the camera shows the refraction colour, grazing angles the horizon
 // colour (or the reflective-colour ramp when given); the sky is reflected by Schlick's Fresnel term; plus a
 // sun glint.
 constexpr const char* kWaterFragment = R"(
@@ -326,6 +326,8 @@ vec3 waveNormal(vec2 p) {
     vec2 d2 = vec2(-0.5, 0.866);
     vec2 slope = 0.08 * d1 * cos(dot(p, d1) * k + uTime * 1.7)
                + 0.05 * d2 * cos(dot(p, d2) * k * 1.6 - uTime * 2.3);
+    // Far waves are smaller than a pixel: flatten them with distance rather than let them shimmer.
+    slope /= 1.0 + 0.03 * length(uCameraPosition - vWorldPos);
     return normalize(vec3(-slope.x, 1.0, -slope.y));
 }
 void main() {
