@@ -308,9 +308,9 @@ void main() {
 )";
 
 // Two normal-map samples scroll across the surface in world x-z (without a normal map, two travelling
-// sine waves tilt the normal, less with distance); facing the camera shows the refraction colour, grazing angles the horizon
-// colour (or the reflective-colour ramp when given); the sky is reflected by Schlick's Fresnel term; plus a
-// sun glint.
+// sine waves tilt the normal, less with distance); facing the camera shows the refraction colour, grazing angles the
+// horizon colour (or the reflective-colour ramp when given); the sky is reflected by Schlick's Fresnel term; plus a sun
+// glint.
 constexpr const char* kWaterFragment = R"(
 uniform float uTime;
 uniform float uWaveScale;
