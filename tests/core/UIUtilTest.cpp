@@ -154,7 +154,7 @@ TEST_F(UIUtilTest, ElementsCopyTheirTemplatesAndWireTheirListeners) {
     auto* control = button.getComponent<pf::Button>();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->label()->text(), "Fly");
-    control->onClick().invoke();
+    control->onClick().invoke(*control);
     EXPECT_EQ(clicks, 1);
 
     pf::Node& text = innerOf(*ui.CreateText(0, 0, 0.2f, 0.1f, "Title", "Models"));

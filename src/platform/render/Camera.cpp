@@ -2,6 +2,7 @@
 
 #include "platform/io/Log.h"
 #include "platform/math/MathUtil.h"
+#include "platform/render/RenderBackend.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -150,6 +151,19 @@ Ray Camera::screenPointToRay(const Vec3& screen) const {
     const Vec3 nearPoint = screenToWorldPoint(Vec3(screen.x, screen.y, near_));
     const Vec3 farPoint = screenToWorldPoint(Vec3(screen.x, screen.y, far_));
     return {nearPoint, farPoint - nearPoint};
+}
+
+bool Camera::render() {
+    if (!target_) {
+        Log::warning("Camera on '" + node().name() + "': render() needs a target texture; nothing drawn");
+        return false;
+    }
+    auto* backend = engine().module<RenderBackend>();
+    if (backend == nullptr) {
+        Log::warning("Camera on '" + node().name() + "': no renderer (headless); nothing drawn");
+        return false;
+    }
+    return backend->renderCameraNow(*this);
 }
 
 void Camera::awake() {

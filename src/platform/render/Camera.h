@@ -76,6 +76,10 @@ public:
     /// Renders into target instead of the screen (null: back to the screen).
     void setTargetTexture(std::shared_ptr<RenderTarget> target) { target_ = std::move(target); }
 
+    /// Draws this camera into its target texture now (whether enabled or not) and reads the pixels back into
+    /// the target; false with a log line without a target or a renderer (headless).
+    bool render();
+
     /// The viewport in pixels of the screen or the target.
     Rect pixelRect() const;
     int pixelWidth() const;   ///< pixels

@@ -4,6 +4,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/SkyDome.h"
 
 #include <algorithm>
 
@@ -53,6 +54,19 @@ void RenderWorld::addParticleSystem(ParticleSystem& system) {
 }
 void RenderWorld::removeParticleSystem(ParticleSystem& system) {
     removeHandle(particleSystems_, system);
+}
+
+void RenderWorld::addSkyDome(SkyDome& dome) {
+    skyDomes_.emplace_back(dome);
+}
+void RenderWorld::removeSkyDome(SkyDome& dome) {
+    removeHandle(skyDomes_, dome);
+}
+
+SkyDome* RenderWorld::activeSkyDome() const {
+    for (const Handle<SkyDome>& handle : skyDomes_)
+        if (SkyDome* dome = handle.get(); dome != nullptr && dome->isActiveAndEnabled()) return dome;
+    return nullptr;
 }
 
 }  // namespace rcsim::platform

@@ -8,6 +8,9 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/ReflectiveWater.h"
+#include "platform/render/SkyDome.h"
+#include "platform/render/WaterEffect.h"
 #include "platform/res/ComponentRegistry.h"
 
 namespace rcsim::platform {
@@ -49,6 +52,28 @@ void registerMeshComponents(ComponentRegistry& registry) {
         .field("material", &MeshRenderer::setSharedMaterial)
         .field("castShadows", &MeshRenderer::setCastShadows)
         .field("receiveShadows", &MeshRenderer::setReceiveShadows);
+}
+
+void registerSkyAndWater(ComponentRegistry& registry) {
+    registry.add<SkyDome>("SkyDome")
+        .unique()
+        .field("topColor", &SkyDome::setTopColor)
+        .field("horizonColor", &SkyDome::setHorizonColor)
+        .field("groundColor", &SkyDome::setGroundColor)
+        .field("sunColor", &SkyDome::setSunColor)
+        .field("sunIntensity", &SkyDome::setSunIntensity)
+        .field("sunElevation", &SkyDome::setSunElevation)
+        .field("sunAzimuth", &SkyDome::setSunAzimuth);
+    registry.add<WaterEffect>("WaterEffect")
+        .unique()
+        .field("material", [](WaterEffect& effect, std::shared_ptr<Material> material) {
+            effect.setWaterMaterial(std::move(material));
+        });
+    registry.add<ReflectiveWater>("ReflectiveWater")
+        .unique()
+        .field("material", [](ReflectiveWater& water, std::shared_ptr<Material> material) {
+            water.setSharedMaterial(std::move(material));
+        });
 }
 
 void registerAudioComponents(ComponentRegistry& registry) {
@@ -112,6 +137,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registerCamera(registry);
     registerLight(registry);
     registerMeshComponents(registry);
+    registerSkyAndWater(registry);
     registerAudioComponents(registry);
     registerParticleSystem(registry);
 }

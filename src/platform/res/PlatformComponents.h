@@ -7,6 +7,10 @@
 //   Light         type ("Directional", "Point", "Spot"), color, intensity, range, spotAngle, shadows
 //   MeshFilter    mesh (an .obj resource); one per node
 //   MeshRenderer  material (slot 0), castShadows, receiveShadows; one per node
+//   SkyDome       topColor, horizonColor, groundColor, sunColor, sunIntensity, sunElevation, sunAzimuth
+//                 (degrees); one per node
+//   WaterEffect   material (drawn in place of the node's renderer materials while on); one per node
+//   ReflectiveWater material (slot 0; "FX/Water" when none); one per node
 //   AudioSource   clip (a .wav resource), loop, mute, volume, pitch, spatialBlend, dopplerLevel, priority,
 //                 minDistance, maxDistance
 //   AudioListener one per node

@@ -10,7 +10,7 @@ Text* Button::label() const {
 }
 
 void Button::press() {
-    if (interactable() && isActiveAndEnabled()) onClick_.invoke();
+    if (interactable() && isActiveAndEnabled()) onClick_.invoke(*this);
 }
 
 void Button::onPointerClick(const UiPointerEvent& /*event*/) {

@@ -170,19 +170,26 @@ void EventSystem::holdDown(const UiPointerEvent& event, PointerState& state) {
 }
 
 void EventSystem::release(const UiPointerEvent& event, UiEventTarget* underPointer, PointerState& state) {
-    if (UiEventTarget* pressed = asTarget(state.pressTarget)) {
-        const bool click = state.eligibleForClick && underPointer == pressed;
-        pressed->onPointerUp(event);
-        if (click)
-            if (UiEventTarget* stillThere = asTarget(state.pressTarget)) stillThere->onPointerClick(event);
-    }
-    if (state.dragging)
-        if (UiEventTarget* dragged = asTarget(state.dragTarget)) dragged->onEndDrag(event);
+    // The pointer is let go before anything is told: a handler that throws must not leave it pressed, or
+    // every later frame would release (and click) again.
+    const Handle<Component> pressTarget = state.pressTarget;
+    const Handle<Component> dragTarget = state.dragTarget;
+    const bool eligibleForClick = state.eligibleForClick;
+    const bool dragging = state.dragging;
     state.pressed = false;
     state.dragging = false;
     state.eligibleForClick = false;
     state.pressTarget.reset();
     state.dragTarget.reset();
+
+    if (UiEventTarget* pressed = asTarget(pressTarget)) {
+        const bool click = eligibleForClick && underPointer == pressed;
+        pressed->onPointerUp(event);
+        if (click)
+            if (UiEventTarget* stillThere = asTarget(pressTarget)) stillThere->onPointerClick(event);
+    }
+    if (dragging)
+        if (UiEventTarget* dragged = asTarget(dragTarget)) dragged->onEndDrag(event);
 }
 
 void EventSystem::forget(PointerState& state) {

@@ -3,8 +3,8 @@
 #include "platform/io/Log.h"
 #include "platform/render/Rgba8.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/ui/GlyphAtlas.h"
-#include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiPaintContext.h"
 
 #include <array>

@@ -35,7 +35,7 @@ void InputField::assign(std::string text, bool notify) {
     text_ = std::move(text);
     caret_ = utf8::snap(text_, caret_);
     refreshDisplay();
-    if (changed && notify) onValueChanged_.invoke(text_);
+    if (changed && notify) onValueChanged_.invoke(*this, text_);
 }
 
 void InputField::setCharacterLimit(int limit) {
@@ -89,7 +89,7 @@ void InputField::deactivate() {
     if (!focused_) return;
     focused_ = false;
     refreshCaret();
-    onEndEdit_.invoke(text_);
+    onEndEdit_.invoke(*this, text_);
 }
 
 void InputField::insert(std::string_view typed) {
@@ -127,7 +127,7 @@ bool InputField::handleKeys(const UiInputSource& input) {
     }
     if (input.keyDown(UiKey::Return)) {
         deactivate();
-        onSubmitted_.invoke(text_);
+        onSubmitted_.invoke(*this, text_);
         return false;
     }
     if (input.keyDown(UiKey::Backspace)) erase(utf8::previous(text_, caret_), caret_);

@@ -95,7 +95,7 @@ void Slider::set(float value, bool notify) {
     const bool changed = constrained != value_;
     value_ = constrained;
     updateVisuals();
-    if (changed && notify) onValueChanged_.invoke(value_);
+    if (changed && notify) onValueChanged_.invoke(*this, value_);
 }
 
 void Slider::reapply() {

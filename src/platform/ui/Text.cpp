@@ -2,9 +2,9 @@
 
 #include "platform/io/Log.h"
 #include "platform/render/Rgba8.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/FontLibrary.h"
-#include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiPaintContext.h"
 
 #include <algorithm>

@@ -1,9 +1,14 @@
 #pragma once
 // A UI event with listeners (a button's click, a slider's value change):
 //   button.onClick().addListener([&] { ... });
-// Listeners are called in the order they were added. Listeners added at run
-// time belong to the object they were added to: a copy of the object (cloning
-// a node) starts with none.
+// Listeners are called in the order they were added, each through the
+// engine's guarded hook call on the element that raises the event: one that
+// throws is logged against that element (once per element) and the others
+// still run. Listeners added at run time belong to the object they were added
+// to: a copy of the object (cloning a node) starts with none.
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Engine.h"
 
 #include <cstddef>
 #include <functional>
@@ -28,10 +33,12 @@ public:
     void removeAllListeners() { listeners_.clear(); }
     std::size_t listenerCount() const { return listeners_.size(); }
 
-    /// Calls the listeners registered when it starts; they may add or remove listeners meanwhile.
-    void invoke(Args... args) const {
+    /// Calls the listeners registered when it starts, on behalf of source (the element raising the event);
+    /// they may add or remove listeners meanwhile.
+    void invoke(Component& source, Args... args) const {
         const std::vector<Listener> current = listeners_;
-        for (const Listener& listener : current) listener(args...);
+        for (const Listener& listener : current)
+            source.engine().invokeHook(source, Hook::Message, [&] { listener(args...); });
     }
 
 private:

@@ -13,10 +13,10 @@
 
 #include "platform/math/Rect.h"
 #include "platform/math/Vec2.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/scene/Handle.h"
 #include "platform/ui/FontLibrary.h"
 #include "platform/ui/GlyphAtlas.h"
-#include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiInputSource.h"
 
 #include <cstdint>

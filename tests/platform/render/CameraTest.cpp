@@ -34,6 +34,18 @@ protected:
     }
 };
 
+TEST_F(CameraTest, RenderingNowNeedsATargetAndARenderer) {
+    pf::LogCapture log;
+    // No target: nothing to draw into.
+    EXPECT_FALSE(camera.render());
+    EXPECT_TRUE(log.contains("needs a target texture"));
+    // A target, but no renderer (headless).
+    camera.setTargetTexture(pf::RenderTarget::create(8, 8));
+    EXPECT_FALSE(camera.render());
+    EXPECT_TRUE(log.contains("no renderer"));
+    EXPECT_EQ(camera.targetTexture()->pixels().front(), (pf::Rgba8{0, 0, 0, 0}));
+}
+
 }  // namespace
 
 TEST_F(CameraTest, FieldOfViewIsClamped) {

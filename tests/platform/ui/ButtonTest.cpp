@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace rcsim::test {
@@ -104,6 +105,46 @@ TEST_F(ButtonTest, SubmitClicksTheSelectedButton) {
 TEST_F(ButtonTest, TheLabelIsTheFirstTextBelow) {
     ASSERT_NE(button->label(), nullptr);
     EXPECT_EQ(button->label()->text(), "Fly");
+}
+
+TEST_F(ButtonTest, AThrowingListenerFiresOnceAndIsLoggedOnce) {
+    int thrown = 0;
+    button->onClick().addListener([&] {
+        ++thrown;
+        throw std::runtime_error("listener failed");
+    });
+    tap({400, 300}, {400, 300});
+    for (int idle = 0; idle < 5; ++idle) pointerFrame({400, 300}, false);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(log.count("listener failed"), 1);
+    EXPECT_EQ(log.count("Button on node 'Button'"), 1);
+
+    // A listener added after the throwing one still runs on the next tap.
+    int later = 0;
+    button->onClick().addListener([&] { ++later; });
+    tap({400, 300}, {400, 300});
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(later, 1);
+}
+
+TEST_F(ButtonTest, ASecondThrowingListenerElsewhereIsLoggedToo) {
+    button->onClick().addListener([] { throw std::runtime_error("first failed"); });
+    pf::Node& other = createElement(*engine.find("Canvas"), "Other", {0.0f, 0.0f}, {0.25f, 0.25f});
+    other.addComponent<pf::Image>();
+    int otherClicks = 0;
+    other.addComponent<pf::Button>().onClick().addListener([&] {
+        ++otherClicks;
+        throw std::runtime_error("second failed");
+    });
+    tap({400, 300}, {400, 300});
+    tap({100, 75}, {100, 75});
+    pointerFrame({100, 75}, false);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(otherClicks, 1);
+    EXPECT_EQ(log.count("first failed"), 1);
+    EXPECT_EQ(log.count("second failed"), 1);
+    EXPECT_TRUE(log.contains("Button on node 'Other'"));
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ void GlMaterialBinder::bind(const GlProgram& program, GlProgramKind kind, const 
             bindSky(program, material);
             break;
         case GlProgramKind::Ui:
+        case GlProgramKind::SkyGradient:
+        case GlProgramKind::Lines:
         case GlProgramKind::Count:
             break;
     }
@@ -103,7 +105,8 @@ void GlMaterialBinder::bindStandard(const GlProgram& program, const GlShaderTrai
     bindMainTexture(program, material);
     setColor(program, GlUniform::Color, colorOr(material, Material::kColor, Color::white()));
     setFloat(program, GlUniform::Cutoff, mode.cutout ? material.getFloat(kCutoff) : -1.0f);
-    setFlag(program, GlUniform::Blended, mode.blend != GlBlend::Off);
+    setFlag(program, GlUniform::Blended, mode.alphaOut);
+    setFlag(program, GlUniform::Premultiply, mode.premultiplied);
     setFlag(program, GlUniform::TwoSided, traits.twoSided);
 
     const auto bump = material.getTexture(kBumpMap);
@@ -137,7 +140,7 @@ void GlMaterialBinder::bindUnlit(const GlProgram& program, const GlShaderTraits&
     bindMainTexture(program, material);
     setColor(program, GlUniform::Color, colorOr(material, Material::kColor, Color::white()));
     setFloat(program, GlUniform::Cutoff, -1.0f);
-    setFlag(program, GlUniform::Blended, mode.blend != GlBlend::Off);
+    setFlag(program, GlUniform::Blended, mode.alphaOut);
     setFlag(program, GlUniform::UseVertexColor, traits.vertexColors);
 }
 

@@ -13,6 +13,42 @@ void enable(GLenum capability, bool on) {
         glDisable(capability);
 }
 
+GLenum glFactor(GlBlendFactor factor) {
+    switch (factor) {
+        case GlBlendFactor::Zero:
+            return GL_ZERO;
+        case GlBlendFactor::One:
+            return GL_ONE;
+        case GlBlendFactor::DstColor:
+            return GL_DST_COLOR;
+        case GlBlendFactor::SrcColor:
+            return GL_SRC_COLOR;
+        case GlBlendFactor::OneMinusDstColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case GlBlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case GlBlendFactor::OneMinusSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case GlBlendFactor::DstAlpha:
+            return GL_DST_ALPHA;
+        case GlBlendFactor::OneMinusDstAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case GlBlendFactor::SrcAlphaSaturate:
+            return GL_SRC_ALPHA_SATURATE;
+        case GlBlendFactor::OneMinusSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+    }
+    return GL_ONE;
+}
+
+void setBlend(const GlBlend& blend) {
+    enable(GL_BLEND, blend.on());
+    if (!blend.on()) return;
+    const bool additive = blend.dst == GlBlendFactor::One;
+    glBlendFuncSeparate(glFactor(blend.src), glFactor(blend.dst), additive ? GL_ZERO : GL_ONE,
+                        additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+}
+
 }  // namespace
 
 void GlRenderState::reset(const GlPipelineState& state) {
@@ -24,13 +60,7 @@ void GlRenderState::apply(const GlPipelineState& state) {
 }
 
 void GlRenderState::set(const GlPipelineState& state, bool force) {
-    if (force || state.blend != current_.blend) {
-        enable(GL_BLEND, state.blend != GlBlend::Off);
-        if (state.blend == GlBlend::Alpha)
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        else if (state.blend == GlBlend::Additive)
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    }
+    if (force || state.blend != current_.blend) setBlend(state.blend);
     if (force || state.depthTest != current_.depthTest) enable(GL_DEPTH_TEST, state.depthTest);
     if (force || state.depthWrite != current_.depthWrite) glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
     if (force || state.depthLessEqual != current_.depthLessEqual)

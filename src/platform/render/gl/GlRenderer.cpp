@@ -2,10 +2,10 @@
 
 #include "platform/io/Log.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/render/gl/GlCapabilities.h"
 #include "platform/render/gl/GlSceneRenderer.h"
 #include "platform/scene/Engine.h"
-#include "platform/ui/UiDrawList.h"
 
 #include <cmath>
 #include <string>
@@ -20,7 +20,7 @@ constexpr double kShaderTimePeriod = 3600.0;
 }  // namespace
 
 GlRenderer::GlRenderer(Engine& engine, GlSurface& surface, GlRendererOptions options)
-    : EngineModule(engine), surface_(surface), options_(options) {}
+    : RenderBackend(engine), surface_(surface), options_(options) {}
 
 GlRenderer::~GlRenderer() {
     if (scene_ && surface_.hasContext() && surface_.makeCurrent()) scene_->releaseAll();
@@ -62,18 +62,35 @@ bool GlRenderer::prepare() {
     return true;
 }
 
+RenderWorld* GlRenderer::world() {
+    auto* world = engine().module<RenderWorld>();
+    if (world == nullptr && !reportedNoWorld_)
+        Log::warning("GlRenderer: the engine has no RenderWorld, nothing is drawn");
+    reportedNoWorld_ = reportedNoWorld_ || world == nullptr;
+    return world;
+}
+
+float GlRenderer::shaderTime() const {
+    return static_cast<float>(std::fmod(engine().time().time(), kShaderTimePeriod));
+}
+
 void GlRenderer::render() {
     framePending_ = false;
     if (!prepare()) return;
-    auto* world = engine().module<RenderWorld>();
-    if (world == nullptr) {
-        if (!reportedNoWorld_) Log::warning("GlRenderer: the engine has no RenderWorld, nothing is drawn");
-        reportedNoWorld_ = true;
-        return;
-    }
-    const auto time = static_cast<float>(std::fmod(engine().time().time(), kShaderTimePeriod));
-    scene_->renderCameras(*world, time, surface_.drawableWidth(), surface_.drawableHeight());
+    RenderWorld* scene = world();
+    if (scene == nullptr) return;
+    scene_->renderCameras(*scene, shaderTime(), surface_.drawableWidth(), surface_.drawableHeight());
     framePending_ = true;
+}
+
+bool GlRenderer::renderCameraNow(Camera& camera) {
+    if (!prepare()) {
+        Log::warning("GlRenderer: a camera was to be drawn now, but nothing can be drawn");
+        return false;
+    }
+    RenderWorld* scene = world();
+    if (scene == nullptr) return false;
+    return scene_->renderCameraNow(camera, *scene, shaderTime());
 }
 
 void GlRenderer::endOfFrame() {

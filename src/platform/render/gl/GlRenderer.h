@@ -4,7 +4,8 @@
 // depth order into its viewport of the screen or of its render target
 // (targets are read back into their CPU pixels the same frame), then in
 // endOfFrame the retained UI's draw list (engine.module<UiDrawListSource>(),
-// when there is one) over the screen, and presents.
+// when there is one) over the screen, and presents. As the RenderBackend it
+// also draws one camera into its target on request, at any time.
 //
 // Add it after the window module that provides its GlSurface (which must
 // outlive it) and after RenderWorld. The GL work starts at the first frame
@@ -16,7 +17,7 @@
 // CPU object is gone.
 
 #include "platform/render/GlSurface.h"
-#include "platform/scene/EngineModule.h"
+#include "platform/render/RenderBackend.h"
 
 #include <cstddef>
 #include <memory>
@@ -25,6 +26,7 @@
 namespace rcsim::platform {
 
 class GlSceneRenderer;
+class RenderWorld;
 
 /// How many CPU objects have a GPU copy right now.
 struct GlCacheCounts {
@@ -39,7 +41,7 @@ struct GlRendererOptions {
     bool compressedTextures = true;
 };
 
-class GlRenderer : public EngineModule {
+class GlRenderer : public RenderBackend {
 public:
     GlRenderer(Engine& engine, GlSurface& surface, GlRendererOptions options = {});
     /// Frees the GL objects while the context still exists.
@@ -49,6 +51,7 @@ public:
 
     void render() override;
     void endOfFrame() override;
+    bool renderCameraNow(Camera& camera) override;
 
     /// True once the programs are built and frames are being drawn.
     bool ready() const { return scene_ != nullptr; }
@@ -61,6 +64,9 @@ public:
 private:
     /// Makes the context current and builds the programs on first use; false when nothing can be drawn.
     bool prepare();
+    /// The engine's RenderWorld, or null (logged once).
+    RenderWorld* world();
+    float shaderTime() const;
 
     GlSurface& surface_;
     GlRendererOptions options_;

@@ -7,9 +7,10 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderWorld.h"
+#include "platform/render/SkyDome.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/render/gl/GlShaderSources.h"
 #include "platform/scene/Node.h"
-#include "platform/ui/UiDrawList.h"
 
 #include <epoxy/gl.h>
 
@@ -97,6 +98,7 @@ void GlSceneRenderer::createObjects() {
     sky_.create();
     particles_.create();
     ui_.create();
+    lines_.create();
     // What a mesh without normals or colours reads (context state, not per vertex array).
     glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
     glVertexAttrib2f(2, 0.0f, 0.0f);
@@ -112,6 +114,7 @@ void GlSceneRenderer::releaseAll() {
     sky_.release();
     particles_.release();
     ui_.release();
+    lines_.release();
     traits_.clear([](GlShaderTraits&) {});
 }
 
@@ -138,12 +141,33 @@ const GlShaderTraits& GlSceneRenderer::traitsOf(const std::shared_ptr<const Shad
 
 // --- frame ---------------------------------------------------------------------------------------
 
-void GlSceneRenderer::renderCameras(RenderWorld& world, float time, int drawableWidth, int drawableHeight) {
+void GlSceneRenderer::resetState() {
     state_.reset(GlPipelineState{});
     currentProgram_ = 0;
     glUseProgram(0);
     boundMaterial_ = nullptr;
     boundKind_ = GlProgramKind::Count;
+}
+
+void GlSceneRenderer::readBackTargets() {
+    glDisable(GL_SCISSOR_TEST);
+    for (const auto& target : drawnTargets_) targets_.readBack(target);
+    drawnTargets_.clear();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlSceneRenderer::renderCameraNow(Camera& camera, RenderWorld& world, float time) {
+    resetState();
+    lighting_ = lighting(world, time);
+    if (camera.targetTexture()) drawCamera(camera, world, 0, 0);
+    const bool drawn = !drawnTargets_.empty();
+    readBackTargets();
+    reportErrors("drawing a camera now");
+    return drawn;
+}
+
+void GlSceneRenderer::renderCameras(RenderWorld& world, float time, int drawableWidth, int drawableHeight) {
+    resetState();
 
     // Whatever no camera covers stays black.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -158,10 +182,7 @@ void GlSceneRenderer::renderCameras(RenderWorld& world, float time, int drawable
         if (camera != nullptr && camera->isActiveAndEnabled())
             drawCamera(*camera, world, drawableWidth, drawableHeight);
     }
-    glDisable(GL_SCISSOR_TEST);
-    for (const auto& target : drawnTargets_) targets_.readBack(target);
-    drawnTargets_.clear();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    readBackTargets();
     reportErrors("drawing the cameras");
 }
 
@@ -171,7 +192,7 @@ void GlSceneRenderer::renderUi(const UiDrawList& list, int drawableWidth, int dr
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, drawableWidth, drawableHeight);
     GlPipelineState overlay;
-    overlay.blend = GlBlend::Alpha;
+    overlay.blend = GlBlend::alpha();
     overlay.depthTest = false;
     overlay.depthWrite = false;
     overlay.cullBack = false;
@@ -193,23 +214,38 @@ void GlSceneRenderer::reportErrors(const char* what) {
 GlSceneLighting GlSceneRenderer::lighting(RenderWorld& world, float time) {
     GlSceneLighting result;
     result.time = time;
-    for (const Handle<Light>& handle : world.lights()) {
-        const Light* light = handle.get();
-        if (light == nullptr || !light->isActiveAndEnabled() || light->type() != LightType::Directional) continue;
-        const Vec3 towards = -light->node().forward();
-        if (towards == Vec3::zero()) continue;
-        result.lightDirection = towards.normalized();
-        const Color& c = light->color();
-        result.lightColor = Color(c.r, c.g, c.b, 1.0f) * light->intensity();
-        break;  // one directional light: the first that shines
+    const SkyDome* dome = world.activeSkyDome();
+    if (dome != nullptr) {
+        // The dome stands in for the sky and its sun for the scene's directional light.
+        result.lightDirection = dome->sunDirection();
+        const Color& c = dome->sunColor();
+        result.lightColor = Color(c.r, c.g, c.b, 1.0f) * dome->sunIntensity();
+        result.skyGradient = true;
+        result.skyTop = dome->topColor();
+        result.skyHorizon = dome->horizonColor();
+        result.skyGround = dome->groundColor();
+    } else {
+        for (const Handle<Light>& handle : world.lights()) {
+            const Light* light = handle.get();
+            if (light == nullptr || !light->isActiveAndEnabled() || light->type() != LightType::Directional) continue;
+            const Vec3 towards = -light->node().forward();
+            if (towards == Vec3::zero()) continue;
+            result.lightDirection = towards.normalized();
+            const Color& c = light->color();
+            result.lightColor = Color(c.r, c.g, c.b, 1.0f) * light->intensity();
+            break;  // one directional light: the first that shines
+        }
     }
 
     const RenderSettings& settings = world.settings();
     const Material* sky = settings.skybox.get();
     const GlShaderTraits* skyTraits = sky != nullptr ? &traitsOf(sky->shader()) : nullptr;
-    const bool usableSky = skyTraits != nullptr && isSky(skyTraits->program);
-    const Color ambient =
-        settings.ambientMode == AmbientMode::Skybox && usableSky ? skyAverage(*sky, *skyTraits) : settings.ambientLight;
+    const bool usableSky = dome == nullptr && skyTraits != nullptr && isSky(skyTraits->program);
+    Color ambient = settings.ambientLight;
+    if (settings.ambientMode == AmbientMode::Skybox && dome != nullptr)
+        ambient = dome->ambientColor();
+    else if (settings.ambientMode == AmbientMode::Skybox && usableSky)
+        ambient = skyAverage(*sky, *skyTraits);
     result.ambient = ambient * std::max(settings.ambientIntensity, 0.0f);
     result.ambient.a = 1.0f;
     if (settings.fog) {
@@ -272,9 +308,11 @@ void GlSceneRenderer::drawCamera(Camera& camera, RenderWorld& world, int drawabl
     glEnable(GL_SCISSOR_TEST);
 
     view_ = GlCameraView::of(camera);
+    const bool skyClear = camera.clearFlags() == CameraClearFlags::Skybox;
+    const bool gradient = skyClear && lighting_.skyGradient;
     const Material* sky = nullptr;
     const GlShaderTraits* skyTraits = nullptr;
-    if (camera.clearFlags() == CameraClearFlags::Skybox && world.settings().skybox) {
+    if (skyClear && !gradient && world.settings().skybox) {
         sky = world.settings().skybox.get();
         skyTraits = &traitsOf(sky->shader());
         if (!isSky(skyTraits->program)) sky = nullptr;
@@ -283,8 +321,12 @@ void GlSceneRenderer::drawCamera(Camera& camera, RenderWorld& world, int drawabl
     collect(camera, world);
     setSceneUniforms();
     drawItems(drawList_.opaque());
-    if (sky != nullptr) drawSky(*sky, *skyTraits);
+    if (gradient)
+        drawSkyGradient();
+    else if (sky != nullptr)
+        drawSky(*sky, *skyTraits);
     drawItems(drawList_.transparent());
+    drawDebugLines(world);
 }
 
 void GlSceneRenderer::clear(const Camera& camera) {
@@ -361,7 +403,10 @@ void GlSceneRenderer::collectParticles(std::uint32_t cullingMask, RenderWorld& w
         item.material = material;
         item.program = GlProgramKind::Particle;
         item.mode = traits.mode(*material);
-        if (item.mode.blend == GlBlend::Off) item.mode.blend = GlBlend::Alpha;
+        if (!item.mode.blend.on()) {
+            item.mode.blend = GlBlend::alpha();
+            item.mode.depthWrite = false;
+        }
         item.queue = traits.queue(*material, item.mode);
         item.depth = view_.depthOf(node.position());
         item.particles = system;
@@ -385,6 +430,10 @@ void GlSceneRenderer::setSceneUniforms() {
         glUniform1i(p.location(GlUniform::HasEnv), lighting_.environment != 0 ? 1 : 0);
         glUniform1f(p.location(GlUniform::EnvMaxLod), lighting_.environmentMaxLod);
         glUniform1f(p.location(GlUniform::Time), lighting_.time);
+        glUniform1i(p.location(GlUniform::HasSkyGradient), lighting_.skyGradient ? 1 : 0);
+        setRgb(p.location(GlUniform::SkyTop), lighting_.skyTop);
+        setRgb(p.location(GlUniform::SkyHorizon), lighting_.skyHorizon);
+        setRgb(p.location(GlUniform::SkyGround), lighting_.skyGround);
     }
     glActiveTexture(GL_TEXTURE0 + gltexunit::kEnvironment);
     glBindTexture(GL_TEXTURE_CUBE_MAP, lighting_.environment != 0 ? lighting_.environment : textures_.blackCube());
@@ -404,7 +453,7 @@ void GlSceneRenderer::drawItems(std::span<const GlDrawItem> items) {
 void GlSceneRenderer::drawItem(const GlDrawItem& item) {
     GlPipelineState state;
     state.blend = item.mode.blend;
-    state.depthWrite = item.mode.blend == GlBlend::Off;
+    state.depthWrite = item.mode.depthWrite;
     state.cullBack = !item.traits->twoSided && item.particles == nullptr;
     state.frontClockwise = !item.mirrored;
     state_.apply(state);
@@ -439,6 +488,27 @@ void GlSceneRenderer::drawSky(const Material& sky, const GlShaderTraits& traits)
     else
         sky_.drawSixSided(current, sky, view_, textures_);
     boundMaterial_ = nullptr;
+}
+
+void GlSceneRenderer::drawSkyGradient() {
+    GlPipelineState state;
+    state.depthWrite = false;
+    state.depthLessEqual = true;
+    state.cullBack = false;
+    state_.apply(state);
+    useProgram(GlProgramKind::SkyGradient);
+    sky_.drawGradient(program(GlProgramKind::SkyGradient), view_);
+}
+
+void GlSceneRenderer::drawDebugLines(const RenderWorld& world) {
+    const std::span<const DebugLine> lines = world.debugLines().lines();
+    if (lines.empty()) return;
+    GlPipelineState state;
+    state.depthWrite = false;
+    state.cullBack = false;
+    state_.apply(state);
+    useProgram(GlProgramKind::Lines);
+    lines_.draw(lines);
 }
 
 }  // namespace rcsim::platform

@@ -2,14 +2,16 @@
 // Everything GlRenderer draws with once a context is current: the programs,
 // the GPU caches and the passes. Per camera, in depth order: bind its target
 // (or the screen), set its viewport, clear as its clear flags say, then draw
-// the opaque queues, the sky (for sky-box cameras), and the transparent
-// queues. Render targets drawn in the frame are read back at its end. The UI
+// the opaque queues, the sky (for sky-box cameras: the active sky dome's
+// gradient, else the sky-box material), the transparent queues and the debug
+// lines. Render targets drawn in the frame are read back at its end. The UI
 // draw list goes over the screen afterwards.
 //
 // The GL objects are freed by releaseAll() while the context is current; the
 // destructor makes no GL call.
 
 #include "platform/render/gl/GlCameraView.h"
+#include "platform/render/gl/GlDebugLineRenderer.h"
 #include "platform/render/gl/GlDrawList.h"
 #include "platform/render/gl/GlMaterialBinder.h"
 #include "platform/render/gl/GlMeshCache.h"
@@ -51,6 +53,8 @@ public:
     /// Draws the cameras of world onto the screen (drawable size in pixels) and their targets; time (s)
     /// drives animated materials.
     void renderCameras(RenderWorld& world, float time, int drawableWidth, int drawableHeight);
+    /// Draws one camera into its target and reads the target back; false when it has no usable target.
+    bool renderCameraNow(Camera& camera, RenderWorld& world, float time);
     /// Draws the UI over the screen.
     void renderUi(const UiDrawList& list, int drawableWidth, int drawableHeight);
     /// Frees the GPU copies of objects that are gone.
@@ -62,6 +66,8 @@ public:
 
 private:
     bool buildPrograms();
+    void resetState();
+    void readBackTargets();
     void createObjects();
 
     const GlShaderTraits& traitsOf(const std::shared_ptr<const Shader>& shader);
@@ -77,6 +83,8 @@ private:
     void drawItems(std::span<const GlDrawItem> items);
     void drawItem(const GlDrawItem& item);
     void drawSky(const Material& sky, const GlShaderTraits& traits);
+    void drawSkyGradient();
+    void drawDebugLines(const RenderWorld& world);
     void useProgram(GlProgramKind kind);
     /// Logs (a bounded number of) pending GL errors.
     void reportErrors(const char* what);
@@ -90,6 +98,7 @@ private:
     GlSkyRenderer sky_;
     GlParticleRenderer particles_;
     GlUiRenderer ui_;
+    GlDebugLineRenderer lines_;
     GlRenderState state_;
     WeakKeyCache<const Shader, GlShaderTraits> traits_;
     GlDrawList drawList_;

@@ -110,7 +110,33 @@ void main() {
 }
 )";
 
+constexpr const char* kLinesVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
 // --- fragment stages -----------------------------------------------------------------------------
+
+// The sky dome's colours along a direction: ground colour below the horizon (reached within about 14
+// degrees), above it from the horizon colour to the zenith colour by the square root of the height.
+constexpr const char* kSkyGradientFunction = R"(
+uniform int uHasSkyGradient;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+vec3 skyGradient(vec3 direction) {
+    float len = length(direction);
+    float h = len > 0.0 ? direction.y / len : 0.0;
+    if (h < 0.0) return mix(uSkyHorizon, uSkyGround, min(-h * 4.0, 1.0));
+    return mix(uSkyHorizon, uSkyTop, sqrt(h));
+}
+)";
 
 constexpr const char* kMeshInputs = R"(
 in vec3 vWorldPos;
@@ -121,7 +147,7 @@ out vec4 fragColor;
 )";
 
 // The scene: one directional light (uLightDirection points towards it), ambient, exponential-squared fog
-// and the reflection cube map (ambient colour without one).
+// and the reflection cube map (without one the sky dome's gradient, else the ambient colour).
 constexpr const char* kSceneLighting = R"(
 uniform vec3 uCameraPosition;
 uniform vec3 uLightDirection;
@@ -134,7 +160,8 @@ uniform int uHasEnv;
 uniform float uEnvMaxLod;
 
 vec3 environment(vec3 direction, float lod) {
-    return uHasEnv == 1 ? textureLod(uEnvCube, direction, lod).rgb : uAmbient;
+    if (uHasEnv == 1) return textureLod(uEnvCube, direction, lod).rgb;
+    return uHasSkyGradient == 1 ? skyGradient(direction) : uAmbient;
 }
 vec3 applyFog(vec3 color) {
     if (uFogDensity <= 0.0) return color;
@@ -172,6 +199,7 @@ uniform vec3 uEmissionColor;
 uniform sampler2D uGlossMap;
 uniform int uHasGlossMap;
 uniform int uSpecularSetup;
+uniform int uPremultiply;
 uniform float uMetallic;
 uniform float uGlossiness;
 uniform vec4 uSpecColor;
@@ -216,6 +244,8 @@ void main() {
         gloss = mg.y;
     }
     gloss = clamp(gloss, 0.0, 1.0);
+    // Premultiplied transparency fades the diffuse light only: highlights and reflections stay (glass).
+    if (uPremultiply == 1) diffuse *= albedo.a;
     vec3 v = viewDirection();
     float nDotL = diffuseTerm(n);
     float shininess = exp2(10.0 * gloss + 1.0);
@@ -277,8 +307,10 @@ void main() {
 }
 )";
 
-// Two normal-map samples scroll across the surface in world x-z; facing the camera shows the refraction
-// colour, grazing angles the horizon colour (or the reflective-colour ramp when given), plus a sun glint.
+// Two normal-map samples scroll across the surface in world x-z (without a normal map, two travelling
+// sine waves tilt the normal, less with distance); facing the camera shows the refraction colour, grazing angles the
+// horizon colour (or the reflective-colour ramp when given); the sky is reflected by Schlick's Fresnel term; plus a sun
+// glint.
 constexpr const char* kWaterFragment = R"(
 uniform float uTime;
 uniform float uWaveScale;
@@ -288,14 +320,26 @@ uniform vec4 uHorizonColor;
 uniform vec4 uRefrColor;
 uniform sampler2D uReflectiveColor;
 uniform int uHasReflectiveColor;
+vec3 waveNormal(vec2 p) {
+    float k = max(uWaveScale, 1e-4) * 40.0;
+    vec2 d1 = vec2(0.8, 0.6);
+    vec2 d2 = vec2(-0.5, 0.866);
+    vec2 slope = 0.08 * d1 * cos(dot(p, d1) * k + uTime * 1.7)
+               + 0.05 * d2 * cos(dot(p, d2) * k * 1.6 - uTime * 2.3);
+    // Far waves are smaller than a pixel: flatten them with distance rather than let them shimmer.
+    slope /= 1.0 + 0.03 * length(uCameraPosition - vWorldPos);
+    return normalize(vec3(-slope.x, 1.0, -slope.y));
+}
 void main() {
-    vec3 n = normalize(vNormal);
+    vec3 n;
     if (uHasBumpMap == 1) {
         vec2 base = vWorldPos.xz * uWaveScale;
         vec3 a = texture(uBumpMap, base + uTime * vec2(0.095, 0.045)).xyz * 2.0 - 1.0;
         vec3 b = texture(uBumpMap, base * 1.37 - uTime * vec2(0.08, 0.035)).xyz * 2.0 - 1.0;
         vec3 m = a + b;
         n = normalize(vec3(m.x, m.z, m.y));
+    } else {
+        n = waveNormal(vWorldPos.xz);
     }
     vec3 v = viewDirection();
     float facing = clamp(dot(v, n), 0.0, 1.0);
@@ -306,6 +350,8 @@ void main() {
     } else {
         water = mix(uHorizonColor.rgb, uRefrColor.rgb, facing);
     }
+    float fresnel = 0.02 + 0.98 * pow(1.0 - facing, 5.0);
+    water = mix(water, environment(reflect(-v, n), 0.0), fresnel);
     float glint = pow(max(dot(n, halfVector(n, v)), 0.0), 256.0) * diffuseTerm(n);
     fragColor = vec4(applyFog(water + uLightColor * glint), 1.0);
 }
@@ -356,6 +402,22 @@ void main() {
 }
 )";
 
+constexpr const char* kSkyGradientFragment = R"(
+in vec3 vDirection;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(skyGradient(vDirection), 1.0);
+}
+)";
+
+constexpr const char* kLinesFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
 std::string join(std::initializer_list<const char*> parts) {
     std::string text;
     for (const char* part : parts) text += part;
@@ -368,19 +430,19 @@ GlShaderSource programSource(GlProgramKind kind) {
     switch (kind) {
         case GlProgramKind::Standard:
             return {join({kVersion, kMeshAttributes, kMeshVertex}),
-                    join({kVersion, kMeshInputs, kSceneLighting, kStandardFragment})};
+                    join({kVersion, kMeshInputs, kSkyGradientFunction, kSceneLighting, kStandardFragment})};
         case GlProgramKind::VertexLit:
             return {join({kVersion, kMeshAttributes, kVertexLitVertex}),
-                    join({kVersion, kMeshInputs, kSceneLighting, kVertexLitFragment})};
+                    join({kVersion, kMeshInputs, kSkyGradientFunction, kSceneLighting, kVertexLitFragment})};
         case GlProgramKind::Unlit:
             return {join({kVersion, kMeshAttributes, kMeshVertex}),
-                    join({kVersion, kMeshInputs, kSceneLighting, kUnlitFragment})};
+                    join({kVersion, kMeshInputs, kSkyGradientFunction, kSceneLighting, kUnlitFragment})};
         case GlProgramKind::Reflective:
             return {join({kVersion, kMeshAttributes, kMeshVertex}),
-                    join({kVersion, kMeshInputs, kSceneLighting, kReflectiveFragment})};
+                    join({kVersion, kMeshInputs, kSkyGradientFunction, kSceneLighting, kReflectiveFragment})};
         case GlProgramKind::Water:
             return {join({kVersion, kMeshAttributes, kMeshVertex}),
-                    join({kVersion, kMeshInputs, kSceneLighting, kWaterFragment})};
+                    join({kVersion, kMeshInputs, kSkyGradientFunction, kSceneLighting, kWaterFragment})};
         case GlProgramKind::Particle:
             return {join({kVersion, kParticleVertex}), join({kVersion, kParticleFragment})};
         case GlProgramKind::Ui:
@@ -389,6 +451,10 @@ GlShaderSource programSource(GlProgramKind kind) {
             return {join({kVersion, kSkyCubeVertex}), join({kVersion, kSkyCubeFragment})};
         case GlProgramKind::Skybox6:
             return {join({kVersion, kSky6Vertex}), join({kVersion, kSky6Fragment})};
+        case GlProgramKind::SkyGradient:
+            return {join({kVersion, kSkyCubeVertex}), join({kVersion, kSkyGradientFunction, kSkyGradientFragment})};
+        case GlProgramKind::Lines:
+            return {join({kVersion, kLinesVertex}), join({kVersion, kLinesFragment})};
         case GlProgramKind::Count:
             break;
     }
@@ -397,7 +463,8 @@ GlShaderSource programSource(GlProgramKind kind) {
 
 const char* programName(GlProgramKind kind) {
     static constexpr std::array<const char*, kGlProgramKindCount> kNames = {
-        "standard", "vertex-lit", "unlit", "reflective", "water", "particle", "ui", "skybox-cube", "skybox-6"};
+        "standard", "vertex-lit",  "unlit",    "reflective",   "water", "particle",
+        "ui",       "skybox-cube", "skybox-6", "sky-gradient", "lines"};
     const auto index = static_cast<std::size_t>(kind);
     return index < kNames.size() ? kNames[index] : "?";
 }

@@ -90,17 +90,17 @@ void GlSkyRenderer::release() {
     cubeArray_ = facesArray_ = facesBuffer_ = clampSampler_ = 0;
 }
 
-void GlSkyRenderer::setSkyMatrix(const GlProgram& program, const Material& material, const GlCameraView& view) {
+void GlSkyRenderer::setSkyMatrix(const GlProgram& program, float degrees, const GlCameraView& view) {
     Mat4 rotationOnly = view.view;
     rotationOnly.setColumn(3, Vec4(0.0f, 0.0f, 0.0f, 1.0f));
-    const Mat4 turn = Mat4::trs(Vec3::zero(), Quat::angleAxis(material.getFloat(kRotation), Vec3::up()), Vec3::one());
+    const Mat4 turn = Mat4::trs(Vec3::zero(), Quat::angleAxis(degrees, Vec3::up()), Vec3::one());
     const Mat4 sky = view.projection * rotationOnly * turn;
     glUniformMatrix4fv(program.location(GlUniform::SkyMatrix), 1, GL_FALSE, &sky[0][0]);
 }
 
 void GlSkyRenderer::drawCube(const GlProgram& program, const Material& material, const GlCameraView& view,
                              GlTextureCache& textures) {
-    setSkyMatrix(program, material, view);
+    setSkyMatrix(program, material.getFloat(kRotation), view);
     const unsigned cube = textures.cubemap(material.getCubemap(kCubeTexture), textures.blackCube());
     glActiveTexture(GL_TEXTURE0 + gltexunit::kSky);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
@@ -111,7 +111,7 @@ void GlSkyRenderer::drawCube(const GlProgram& program, const Material& material,
 
 void GlSkyRenderer::drawSixSided(const GlProgram& program, const Material& material, const GlCameraView& view,
                                  GlTextureCache& textures) {
-    setSkyMatrix(program, material, view);
+    setSkyMatrix(program, material.getFloat(kRotation), view);
     glBindSampler(gltexunit::kMain, clampSampler_);
     glBindVertexArray(facesArray_);
     const std::array<Face, 6> all = faces();
@@ -125,6 +125,13 @@ void GlSkyRenderer::drawSixSided(const GlProgram& program, const Material& mater
     }
     glBindVertexArray(0);
     glBindSampler(gltexunit::kMain, 0);
+}
+
+void GlSkyRenderer::drawGradient(const GlProgram& program, const GlCameraView& view) {
+    setSkyMatrix(program, 0.0f, view);
+    glBindVertexArray(cubeArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 6 * kVerticesPerFace);
+    glBindVertexArray(0);
 }
 
 }  // namespace rcsim::platform

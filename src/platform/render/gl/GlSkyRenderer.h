@@ -5,7 +5,8 @@
 // textures on the inside of a cube, each seen upright from inside: front +z,
 // back −z, left +x, right −x, up +y (its top towards −z), down −y (its top
 // towards +z). "_Rotation" turns the sky about the world up axis (degrees),
-// "_Tint" (0.5 grey neutral) and "_Exposure" scale its colour.
+// "_Tint" (0.5 grey neutral) and "_Exposure" scale its colour. The sky dome's
+// gradient is drawn on the same cube, coloured by view direction.
 
 #include "platform/render/gl/GlProgram.h"
 
@@ -25,9 +26,12 @@ public:
                   GlTextureCache& textures);
     void drawSixSided(const GlProgram& program, const Material& material, const GlCameraView& view,
                       GlTextureCache& textures);
+    /// The SkyGradient program is in use with the gradient's colours set.
+    void drawGradient(const GlProgram& program, const GlCameraView& view);
 
 private:
-    static void setSkyMatrix(const GlProgram& program, const Material& material, const GlCameraView& view);
+    /// The camera's rotation and projection, turned about the world up axis by degrees.
+    static void setSkyMatrix(const GlProgram& program, float degrees, const GlCameraView& view);
 
     unsigned cubeArray_ = 0;
     unsigned cubeBuffer_ = 0;

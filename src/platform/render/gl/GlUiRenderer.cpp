@@ -1,9 +1,9 @@
 #include "platform/render/gl/GlUiRenderer.h"
 
 #include "platform/math/Mat4.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GlTextureCache.h"
-#include "platform/ui/UiDrawList.h"
 
 #include <epoxy/gl.h>
 

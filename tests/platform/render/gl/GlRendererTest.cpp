@@ -2,11 +2,16 @@
 
 #include "GlSceneFixture.h"
 #include "platform/render/Cubemap.h"
+#include "platform/render/DebugLines.h"
 #include "platform/render/Light.h"
+#include "platform/render/ReflectiveWater.h"
+#include "platform/render/SkyDome.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace pf = rcsim::platform;
@@ -285,4 +290,205 @@ TEST_F(GlRendererTest, ReflectiveMaterialsShowTheirCubeMap) {
         renderFrame();
         expectRgbNear(pixel(*camera.targetTexture(), 8, 8), sky, 3.0f / 255.0f);
     }
+}
+
+namespace {
+
+/// A perspective camera at position looking along forward, drawing its sky into a new 16 × 16 target.
+pf::Camera& skyCamera(pf::Engine& engine, const pf::Vec3& position, const pf::Vec3& forward) {
+    pf::Node& node = engine.createNode("sky camera");
+    node.setPosition(position);
+    node.setRotation(
+        pf::Quat::lookRotation(forward, std::fabs(forward.y) > 0.9f ? pf::Vec3::forward() : pf::Vec3::up()));
+    auto& camera = node.addComponent<pf::Camera>();
+    camera.setClearFlags(pf::CameraClearFlags::Skybox);
+    camera.setBackgroundColor({0.9f, 0.1f, 0.1f, 1.0f});
+    camera.setTargetTexture(pf::RenderTarget::create(16, 16));
+    return camera;
+}
+
+/// Square of side × side m in the x-z plane facing up.
+std::shared_ptr<pf::Mesh> floorQuad(float side) {
+    const float h = side * 0.5f;
+    auto mesh = std::make_shared<pf::Mesh>();
+    mesh->setVertices({{-h, 0, -h}, {-h, 0, h}, {h, 0, h}, {h, 0, -h}});
+    mesh->setNormals({pf::Vec3::up(), pf::Vec3::up(), pf::Vec3::up(), pf::Vec3::up()});
+    mesh->setUv({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    mesh->setTriangles({0, 1, 2, 0, 2, 3}, 0);
+    return mesh;
+}
+
+float totalDifference(const pf::RenderTarget& a, const std::vector<pf::Rgba8>& b) {
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const pf::Color x = a.pixels()[i].toColor(), y = b[i].toColor();
+        sum += std::fabs(x.r - y.r) + std::fabs(x.g - y.g) + std::fabs(x.b - y.b);
+    }
+    return sum;
+}
+
+}  // namespace
+
+TEST_F(GlRendererTest, MaterialBlendFactorsAndPremultipliedTransparencyReachThePixels) {
+    // Unlit by anything, a standard material shows only its emission E; over the background B:
+    const pf::Color emission(0.4f, 0.2f, 0.1f);
+    const pf::Color background(0.2f, 0.4f, 0.6f);
+    struct Row {
+        const char* what;
+        std::function<void(pf::Material&)> setUp;
+        pf::Color expected;
+    };
+    const std::vector<Row> rows = {
+        {"opaque", [](pf::Material&) {}, emission},
+        {"factors 1 and 1: E + B",
+         [](pf::Material& m) {
+             m.setInt("_SrcBlend", 1);
+             m.setInt("_DstBlend", 1);
+         },
+         emission + background},
+        {"mode 3, premultiplied: E + B·(1 − a)", [](pf::Material& m) { m.setFloat("_Mode", 3); },
+         emission + background * 0.75f},
+        {"straight alpha by factors and keyword: E·a + B·(1 − a)",
+         [](pf::Material& m) {
+             m.setFloat("_Mode", 3);
+             m.setInt("_SrcBlend", 5);
+             m.setInt("_DstBlend", 10);
+             m.setInt("_ZWrite", 0);
+             m.enableKeyword("_ALPHABLEND_ON");
+         },
+         emission * 0.25f + background * 0.75f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        open({});
+        pf::Camera& camera = orthoCamera(16, 16, 1.0f, background);
+        world().settings().ambientMode = pf::AmbientMode::Flat;
+        world().settings().ambientLight = pf::Color::black();
+        auto glow = material("Standard");
+        glow->setColor(pf::Color(1, 1, 1, 0.25f));
+        glow->setFloat("_Glossiness", 0.0f);
+        glow->setColor("_EmissionColor", emission);
+        row.setUp(*glow);
+        place("glow", quad(2), glow, {0, 0, 0});
+        renderFrame();
+        expectRgbNear(pixel(*camera.targetTexture(), 8, 8), row.expected, kColorTolerance);
+    }
+}
+
+TEST_F(GlRendererTest, TheSkyDomeShowsItsGradientUntilSwitchedOff) {
+    pf::Node& domeNode = engine().createNode("Sky Dome");
+    auto& dome = domeNode.addComponent<pf::SkyDome>();
+    dome.setTopColor({0.1f, 0.2f, 0.9f});
+    dome.setHorizonColor({0.8f, 0.85f, 0.9f});
+    dome.setGroundColor({0.3f, 0.3f, 0.2f});
+    struct Row {
+        const char* what;
+        pf::Vec3 forward;
+    };
+    const std::vector<Row> rows = {
+        {"up", {0, 1, 0}}, {"ahead", {0, 0, 1}}, {"down", {0, -1, 0}}, {"aslant", {1, 1, 1}}};
+    std::vector<pf::Camera*> cameras;
+    for (const Row& row : rows) cameras.push_back(&skyCamera(engine(), {3, 50, -7}, row.forward.normalized()));
+    renderFrame();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        const pf::Camera& camera = *cameras[i];
+        for (const auto& [x, y] : {std::pair{8, 8}, {1, 14}, {13, 2}}) {
+            const pf::Vec3 through = camera.screenPointToRay({x + 0.5f, y + 0.5f, 0}).direction();
+            expectRgbNear(pixel(*camera.targetTexture(), x, y), dome.colorAt(through), 3.0f / 255.0f);
+        }
+    }
+    // Off: the cameras fall back to their background (there is no sky-box material).
+    domeNode.setActive(false);
+    renderFrame();
+    for (const pf::Camera* camera : cameras)
+        expectRgbNear(pixel(*camera->targetTexture(), 8, 8), camera->backgroundColor(), kColorTolerance);
+}
+
+TEST_F(GlRendererTest, TheSkyDomesSunLightsTheSceneWhenTheDirectionalLightIsOff) {
+    pf::Camera& camera = orthoCamera(16, 16, 1.0f);
+    const pf::Color albedo(0.8f, 0.7f, 0.6f);
+    auto lit = material("Standard (Specular setup)");
+    lit->setColor(albedo);
+    lit->setColor("_SpecColor", pf::Color::black());
+    place("wall", quad(2), lit, {0, 0, 0});  // faces the camera, −z
+    pf::Node& lightNode = engine().createNode("DirectionalLight");
+    lightNode.addComponent<pf::Light>();
+    lightNode.setActive(false);  // as the game camera does once the dome is there
+
+    auto& dome = engine().createNode("Sky Dome").addComponent<pf::SkyDome>();
+    dome.setSunElevation(30);
+    dome.setSunAzimuth(180);  // behind the camera: towards (0, 0.5, −0.866)
+    dome.setSunColor({1.0f, 0.9f, 0.8f});
+    dome.setSunIntensity(0.5f);
+    world().settings().ambientMode = pf::AmbientMode::Skybox;
+    renderFrame();
+    const float lambert = pf::Vec3::dot(dome.sunDirection(), pf::Vec3::back());
+    EXPECT_NEAR(lambert, 0.8660254f, 1e-5f);
+    const pf::Color sunlit = albedo * (dome.ambientColor() + dome.sunColor() * (dome.sunIntensity() * lambert));
+    expectRgbNear(pixel(*camera.targetTexture(), 8, 8), sunlit, kColorTolerance);
+
+    // The dome off and no light: only the flat sky-mode ambient, which without a sky-box is the setting's.
+    dome.setEnabled(false);
+    renderFrame();
+    expectRgbNear(pixel(*camera.targetTexture(), 8, 8), albedo * world().settings().ambientLight, kColorTolerance);
+}
+
+TEST_F(GlRendererTest, WaterMovesWithTime) {
+    pf::Node& eye = engine().createNode("eye");
+    eye.setPosition({0, 4, -4});
+    eye.setRotation(pf::Quat::lookRotation(pf::Vec3(0, -1, 1).normalized()));
+    auto& camera = eye.addComponent<pf::Camera>();
+    camera.setClearFlags(pf::CameraClearFlags::SolidColor);
+    camera.setTargetTexture(pf::RenderTarget::create(16, 16));
+    pf::Node& lake = engine().createNode("lake");
+    lake.addComponent<pf::MeshFilter>().setSharedMesh(floorQuad(40));
+    lake.addComponent<pf::ReflectiveWater>();
+    engine().createNode("Sky Dome").addComponent<pf::SkyDome>();
+
+    renderFrame();
+    const std::vector<pf::Rgba8> first = camera.targetTexture()->pixels();
+    renderFrame();  // same time, same picture
+    EXPECT_EQ(totalDifference(*camera.targetTexture(), first), 0.0f);
+    engine().runFrame(0.4f);
+    EXPECT_GT(totalDifference(*camera.targetTexture(), first), 0.5f);
+
+    // Switched off, the water is not drawn at all.
+    lake.getComponent<pf::ReflectiveWater>()->setEnabled(false);
+    renderFrame();
+    expectRgbNear(pixel(*camera.targetTexture(), 8, 8), camera.backgroundColor(), kColorTolerance);
+}
+
+TEST_F(GlRendererTest, DebugLinesShowOnlyWhileOn) {
+    pf::Camera& camera = orthoCamera(16, 16, 1.0f);
+    pf::DebugLines& lines = world().debugLines();
+    const auto drawAcross = [&] { lines.drawLine({-5, 0.0625f, 0}, {5, 0.0625f, 0}, pf::Color::red()); };
+    drawAcross();  // off: dropped
+    renderFrame();
+    expectRgbNear(pixel(*camera.targetTexture(), 8, 8), pf::Color::black(), kColorTolerance);
+
+    lines.setEnabled(true);
+    drawAcross();
+    renderFrame();
+    expectRgbNear(pixel(*camera.targetTexture(), 3, 8), pf::Color::red(), kColorTolerance);
+    expectRgbNear(pixel(*camera.targetTexture(), 3, 12), pf::Color::black(), kColorTolerance);
+    // Not added again: gone in the next frame.
+    renderFrame();
+    expectRgbNear(pixel(*camera.targetTexture(), 3, 8), pf::Color::black(), kColorTolerance);
+}
+
+TEST_F(GlRendererTest, OneCameraIsDrawnAtOnceOnRequest) {
+    pf::Camera& camera = orthoCamera(16, 16, 1.0f);
+    camera.setEnabled(false);  // the frames do not draw it
+    auto paint = unlitColor(pf::Color::green());
+    place("board", quad(2), paint, {0, 0, 0});
+    renderFrame();
+    expectRgbNear(pixel(*camera.targetTexture(), 8, 8), pf::Color(0, 0, 0), 0.0f);
+
+    ASSERT_TRUE(camera.render());
+    expectRgbNear(pixel(*camera.targetTexture(), 8, 8), pf::Color::green(), kColorTolerance);
+    // Again, after a change and without a frame.
+    paint->setColor(pf::Color::blue());
+    ASSERT_TRUE(camera.render());
+    expectRgbNear(pixel(*camera.targetTexture(), 8, 8), pf::Color::blue(), kColorTolerance);
 }

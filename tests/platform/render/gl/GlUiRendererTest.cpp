@@ -1,7 +1,7 @@
 #include "platform/render/gl/GlUiRenderer.h"
 
 #include "GlSceneFixture.h"
-#include "platform/ui/UiDrawList.h"
+#include "platform/render/UiDrawList.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

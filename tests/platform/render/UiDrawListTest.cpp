@@ -1,4 +1,4 @@
-#include "platform/ui/UiDrawList.h"
+#include "platform/render/UiDrawList.h"
 
 #include "platform/io/Log.h"
 #include "platform/render/Texture2D.h"
