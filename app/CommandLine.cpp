@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace rcsim::app {
 
@@ -14,6 +15,19 @@ std::optional<T> parseNumber(const std::string& text) {
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc() || ptr != end) return std::nullopt;
     return value;
+}
+
+/// "http://" or "https://" followed by a host, with no blanks anywhere.
+bool isWebRoot(const std::string& text) {
+    std::string_view rest = text;
+    if (rest.starts_with("http://"))
+        rest.remove_prefix(7);
+    else if (rest.starts_with("https://"))
+        rest.remove_prefix(8);
+    else
+        return false;
+    const bool hasHost = !rest.empty() && rest.front() != '/';
+    return hasHost && text.find_first_of(" \t\r\n") == std::string::npos;
 }
 
 }  // namespace
@@ -42,10 +56,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const char* e
         if (flag == "--app-id") {
             options.appId = value;
         } else if (flag == "--data-dir") {
+            if (value.empty()) return {std::nullopt, "--data-dir needs a folder, got an empty value"};
             options.dataDir = value;
         } else if (flag == "--resources") {
             options.resourcesDir = value;
         } else if (flag == "--content-root") {
+            if (!isWebRoot(value))
+                return {std::nullopt, "--content-root needs an http:// or https:// address, got: " + value};
             options.contentRoot = value;
         } else if (flag == "--input-script") {
             options.inputScript = value;

@@ -1,4 +1,5 @@
-// A preferences file of any content loads (or is set aside) and saves again.
+// A preferences file of any content loads (or is set aside) and saves again. Inputs go up to
+// 128 KiB (fuzz/preferences.options), enough for nesting tens of thousands deep.
 #include "FuzzScratch.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"

@@ -10,6 +10,7 @@
 #include "platform/services/NullAdService.h"
 
 #include "platform/Assert.h"
+#include "platform/io/AtomicFileWriter.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"
 #include "platform/net/RequestPool.h"
@@ -18,6 +19,8 @@
 #include "platform/scene/Engine.h"
 
 #include <array>
+#include <chrono>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -28,6 +31,9 @@ namespace {
 
 /// The one context: the single process-wide object the design allows besides the log.
 Context* ctx = nullptr;
+
+/// Temp files of transfers and saves untouched this long were left by a killed run.
+constexpr std::chrono::seconds kStaleTempAge = std::chrono::minutes(10);
 
 struct EditionRow {
     std::string_view identifier;
@@ -120,6 +126,9 @@ bool Context::setFolders(const fs::path& dataFolder, const fs::path& shippedFile
         pf::Log::error("Context: cannot create the data folder " + dataFolder.string());
         return false;
     }
+    // The data folder holds the cache, the imported models and the preferences: all our temp files.
+    if (const std::size_t swept = pf::AtomicFileWriter::removeStaleTemps(dataFolder, kStaleTempAge); swept > 0)
+        pf::Log::info("Context: removed " + std::to_string(swept) + " stale temp files below " + dataFolder.string());
     apath = dataFolder.string();
     persistentDataPath = apath;
     streamingAssetsPath = shippedFiles.string();

@@ -457,7 +457,7 @@ public:
     int mType = 0;                     ///< kind of the current model (ModelControl::M_HELI ...)
     int lType = 0;                     ///< content type of the current field (L_DEFAULT ...)
     int gType = 0;                     ///< game type of the current field (G_DEFAULT ...)
-    float modelTransState = 0;         ///< mode bits of a convertible model
+    int modelTransState = 0;           ///< mode bits of a convertible model, as ModelControl holds them
     float throttleHold = 0;
     float idleUp = 0;
     float crashFlag = 0;

@@ -18,11 +18,14 @@
 #include "platform/res/Prefab.h"
 #include "platform/res/Resources.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -111,6 +114,19 @@ std::shared_ptr<pf::Prefab> adjusted(const std::shared_ptr<pf::Prefab>& prefab, 
     if (name) root.name = std::move(*name);
     setSoundMute(root, mute);
     return std::make_shared<pf::Prefab>(prefab->source(), std::move(root));
+}
+
+bool isModelItem(const Context& ctx, const GameItem& item) {
+    return std::any_of(ctx.modelItems.begin(), ctx.modelItems.end(),
+                       [&](const std::shared_ptr<GameItem>& model) { return model.get() == &item; });
+}
+
+/// False only for a readable archive none of whose entries lies in "data/" (an unreadable one is left to the
+/// extraction, which says what is wrong with it).
+bool givesDataFolder(const fs::path& archive) {
+    const std::optional<std::vector<std::string>> entries = pf::ZipExtractor::listEntries(archive);
+    return !entries || std::any_of(entries->begin(), entries->end(),
+                                   [](const std::string& name) { return name.starts_with("data/"); });
 }
 
 }  // namespace
@@ -357,7 +373,12 @@ void Downloads::unpackArchive(Context& ctx, GameItem& item, const std::string& f
     if (pf::FileIO::isDirectory(*base / "data")) {
         pf::Log::info(" file exists " + base->string() + "/data");
     } else {
-        const pf::ZipExtractResult unpacked = pf::ZipExtractor::extractAll(fs::path(ctx.apath) / fileName, *base);
+        const fs::path archive = fs::path(ctx.apath) / fileName;
+        // A model's files live in "data/", the folder that marks it ready at every start. An archive of another
+        // layout is unpacked nowhere and stays in the cache: later starts find it there instead of fetching it.
+        if (isModelItem(ctx, item) && !givesDataFolder(archive))
+            throw std::runtime_error(fileName + " holds no \"data\" folder: it is not a model's archive");
+        const pf::ZipExtractResult unpacked = pf::ZipExtractor::extractAll(archive, *base);
         if (!unpacked.ok) {
             // Neither the archive nor a partly unpacked "data" folder may pass for complete later.
             FileUtils::DeleteFile(ctx.apath, "", fileName);

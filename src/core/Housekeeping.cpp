@@ -200,7 +200,7 @@ void Context::pushIntoModel(ModelControl& controller) {
     controller.curSkill = curSkill;
     controller.wind = wind;
     controller.demoMode = demoMode;
-    modelTransState = static_cast<float>(controller.modelTransState);
+    modelTransState = controller.modelTransState;
     updateModelUse(engine().time().deltaTime(), controller.body.get());
     controller.ctl = ctl;
     controller.throttleHold = throttleHold;

@@ -36,6 +36,14 @@ TEST(CommandLine, AppIdComesFromTheEnvironmentUnlessTheFlagIsGiven) {
     EXPECT_EQ(parseCommandLine({}, nullptr).options->appId, "");
 }
 
+TEST(CommandLine, ContentRootTakesHttpAndHttpsAddresses) {
+    for (const std::string root : {"http://127.0.0.1:8000", "https://content.example.org/rcsim", "http://h"}) {
+        const auto result = parseCommandLine({"--content-root", root}, nullptr);
+        ASSERT_TRUE(result.options) << result.error;
+        EXPECT_EQ(result.options->contentRoot, root);
+    }
+}
+
 TEST(CommandLine, BadInputIsAClearError) {
     struct Row {
         std::vector<std::string> args;
@@ -50,6 +58,15 @@ TEST(CommandLine, BadInputIsAClearError) {
         {{"--seconds", "-1"}, "--seconds needs a number"},
         {{"--screen", "credits"}, "--screen needs menu or play"},
         {{"--screen"}, "--screen needs a value"},
+        {{"--content-root", "127.0.0.1:8000"}, "--content-root needs an http:// or https:// address"},
+        {{"--content-root", "file:///srv/content"}, "--content-root needs an http"},
+        {{"--content-root", "ftp://example.org"}, "--content-root needs an http"},
+        {{"--content-root", ""}, "--content-root needs an http"},
+        {{"--content-root", "http://"}, "--content-root needs an http"},            // no host
+        {{"--content-root", "https:///path"}, "--content-root needs an http"},      // no host
+        {{"--content-root", "http://a b.org"}, "--content-root needs an http"},     // a blank inside
+        {{"--content-root", "HTTP//example.org"}, "--content-root needs an http"},  // not a scheme
+        {{"--data-dir", ""}, "--data-dir needs a folder"},
     };
     for (const Row& row : rows) {
         const auto result = parseCommandLine(row.args, nullptr);

@@ -132,6 +132,33 @@ TEST(ContextEdition, StoredTouchControlsBecomeTheKeyboardOnWindowedPlayers) {
     }
 }
 
+TEST(ContextEdition, TempFilesLeftByAKilledRunAreSweptFromTheDataFolder) {
+    using namespace std::chrono_literals;
+    const std::vector<std::string> stale = {
+        "vtallver335/plane1/.Archive.zip.tmp-9c41d2e07a3b5f18",  // a content transfer killed mid-way
+        "UserModels/.cub.zip.tmp-3e",                            // an import killed mid-way
+        ".preferences.json.tmp-77",                              // a save killed mid-way
+    };
+    const std::string fresh = "vtallver335/plane2/.image.jpg.tmp-51";  // as if another run were writing it
+    const std::string kept = "vtallver335/plane1/desc.txt";
+    pf::LogCapture log;
+    StartupFixture fixture({.prepareData = [&](const fs::path& data) {
+        for (const std::string& name : stale) {
+            fs::create_directories((data / name).parent_path());
+            ASSERT_TRUE(pf::FileIO::writeText(data / name, "partial", pf::WriteMode::Replace));
+            fs::last_write_time(data / name, fs::file_time_type::clock::now() - 1h);
+        }
+        fs::create_directories((data / fresh).parent_path());
+        ASSERT_TRUE(pf::FileIO::writeText(data / fresh, "partial", pf::WriteMode::Replace));
+        ASSERT_TRUE(pf::FileIO::writeText(data / kept, "Plane\nA plane\nFree\n", pf::WriteMode::Replace));
+        fs::last_write_time(data / kept, fs::file_time_type::clock::now() - 1h);
+    }});
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(fixture.dataDir() / name)) << name;
+    EXPECT_TRUE(fs::exists(fixture.dataDir() / fresh));
+    EXPECT_TRUE(fs::exists(fixture.dataDir() / kept));
+    EXPECT_TRUE(log.contains("removed 3 stale temp files below"));
+}
+
 // --- bootstrap file ------------------------------------------------------------------------------------
 
 TEST(ContextBootstrap, OnlyAWebAddressOnTheFirstLineReplacesTheBuiltInRoot) {

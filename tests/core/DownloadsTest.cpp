@@ -7,6 +7,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/Log.h"
 #include "platform/net/WebRequest.h"
 #include "platform/render/Cubemap.h"
 #include "platform/render/ImageCodec.h"
@@ -582,6 +583,67 @@ TEST_F(DownloadsTest, HostileArchivesWriteAndDeleteNothingOutsideTheirFolder) {
         EXPECT_FALSE(pf::FileIO::exists("/tmp/rcsim-absolute.txt"));
         EXPECT_EQ(ctx_.outsideData(), outsideBefore);
     }
+}
+
+TEST_F(DownloadsTest, ModelArchiveWithoutItsDataFolderFailsOnceAndIsNotFetchedAgain) {
+    struct Row {
+        const char* what;
+        ZipBuilder archive;
+    };
+    const std::vector<Row> rows = {
+        {"files in a main folder", ZipBuilder().file("cub/params.txt", "modelType 1\n").file("cub/body.ac", "AC3Db\n")},
+        {"files at the top", ZipBuilder().file("params.txt", "modelType 1\n")},
+        {"a folder named like it", ZipBuilder().file("database/params.txt", "modelType 1\n")},
+        {"a file named like it", ZipBuilder().file("data", "modelType 1\n")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ctx_->modelItems.clear();
+        const auto item = addItem(std::string("layout") + std::to_string(&row - rows.data()), true, "z");
+        serve(*item, "Archive.zip", row.archive.bytes());
+        const std::string archivePath = serverPath(*item, "Archive.zip");
+        pf::LogCapture log;
+
+        ASSERT_TRUE(settle(*item));
+        EXPECT_EQ(item->state, 4);
+        EXPECT_EQ(log.count("Archive.zip holds no \"data\" folder"), 1);
+        EXPECT_EQ(server_.requestCount(archivePath), 1);
+        // Nothing unpacked beside the cached archive.
+        std::vector<std::string> cachedNames;
+        for (const auto& entry : fs::directory_iterator(cached(*item, "")))
+            cachedNames.push_back(entry.path().filename().string());
+        EXPECT_EQ(cachedNames, std::vector<std::string>{"Archive.zip"});
+
+        // The next start's catalogue puts it back to 5: the cached archive spares a transfer.
+        item->state = 5;
+        pass();
+        EXPECT_EQ(item->state, 8);
+        // Selecting it tries the cached archive once more and fails the same way, still without a transfer.
+        item->state = 9;
+        ASSERT_TRUE(settle(*item));
+        EXPECT_EQ(item->state, 4);
+        EXPECT_EQ(log.count("Archive.zip holds no \"data\" folder"), 2);
+        EXPECT_EQ(server_.requestCount(archivePath), 1);
+        for (int i = 0; i < 3; ++i) pass();
+        EXPECT_EQ(item->state, 4);
+        EXPECT_EQ(log.count("Archive.zip holds no \"data\" folder"), 2);
+    }
+}
+
+TEST_F(DownloadsTest, ZipBombIsRefusedWholeAndTheItemFailsSayingWhy) {
+    const auto item = addItem("bomb", true, "z");
+    // 20 MiB of zeros in a small archive: far past the ratio any real model reaches.
+    serve(*item, "Archive.zip",
+          ZipBuilder()
+              .file("data/params.txt", "modelType 1\n")
+              .file("data/fill.bin", std::string(20 << 20, '\0'))
+              .bytes());
+    pf::LogCapture log;
+    ASSERT_TRUE(settle(*item));
+    EXPECT_EQ(item->state, 4);
+    EXPECT_TRUE(log.contains("times the archive's")) << "the message says why";
+    EXPECT_FALSE(pf::FileIO::exists(cached(*item, "data")));
+    EXPECT_FALSE(pf::FileIO::exists(cached(*item, "Archive.zip")));
 }
 
 TEST_F(DownloadsTest, UnsafeProductIdIsRefusedWithoutATransfer) {

@@ -45,7 +45,7 @@ TEST(FieldInstantiation, ContentTypeAndModelKindChooseTheObjects) {
     struct Row {
         std::string field;
         int kind;
-        float transState;
+        int transState;
         int lType;
         std::vector<std::string> present;
         std::vector<std::string> absent;

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -360,6 +361,8 @@ TEST(ContextPush, TheSettingsReachTheHubTheSticksAndTheModel) {
     EXPECT_EQ(model.throttleHold, 1);
     EXPECT_EQ(model.idleUp, 1);
     EXPECT_EQ(ctx.modelTransState, 4) << "read back from the model";
+    static_assert(std::is_same_v<decltype(ctx.modelTransState), decltype(model.modelTransState)>,
+                  "the context keeps the model's mode bits in the model's own type");
 
     ctx.gx->setControlSource(0);
     fixture.runFrames(1);

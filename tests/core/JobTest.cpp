@@ -246,6 +246,21 @@ TEST_F(JobTest, HostileArchivesTouchNothingOutsideTheirModels) {
     }
 }
 
+TEST_F(JobTest, ZipBombIsRefusedWholeSayingWhy) {
+    // A model archive whose 20 MiB of zeros deflate about a thousand times: past the ratio of any real model.
+    modelArchive("Cub").file("Cub/fill.bin", std::string(20 << 20, '\0')).write(serverRoot_ / "bomb/Cub.zip");
+    for (const std::string& address : {url("/bomb/Cub.zip"), url("/bomb/list.lst")}) {
+        SCOPED_TRACE(address);
+        serverRoot_.write("bomb/list.lst", url("/bomb/Cub.zip") + "\n");
+        const std::unique_ptr<Job> job = import(address);
+        EXPECT_EQ(job->retCode, 4);
+        EXPECT_TRUE(std::any_of(job->tlist.begin(), job->tlist.end(), [](const std::string& line) {
+            return line.starts_with("*** Eror 3: Exception=") && line.find("times the archive's") != std::string::npos;
+        }));
+        EXPECT_TRUE(userEntries().empty()) << "nothing unpacked, the archive removed";
+    }
+}
+
 TEST_F(JobTest, AbortCancelsAStalledTransferPromptlyAndTheJobCanRunAgain) {
     fixture_->importOptions.totalTimeoutMs = 20000;
     struct Row {

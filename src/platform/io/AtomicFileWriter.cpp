@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -43,7 +45,42 @@ void syncFolder(const std::filesystem::path& folder) {
     if (fd >= 0) ::close(fd);
 }
 
+constexpr std::string_view tempMark = ".tmp-";
+constexpr std::size_t maxSuffixDigits = 16;  // a 64-bit value in hex
+
+/// ".<name>.tmp-<hex>" as create() makes it.
+bool isTempName(std::string_view name) {
+    const std::size_t mark = name.rfind(tempMark);
+    if (!name.starts_with('.') || mark == std::string_view::npos || mark < 2) return false;
+    const std::string_view suffix = name.substr(mark + tempMark.size());
+    const auto isHexDigit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    return !suffix.empty() && suffix.size() <= maxSuffixDigits && std::all_of(suffix.begin(), suffix.end(), isHexDigit);
+}
+
 }  // namespace
+
+std::size_t AtomicFileWriter::removeStaleTemps(const std::filesystem::path& folder, std::chrono::seconds minAge) {
+    namespace fs = std::filesystem;
+    const fs::file_time_type cutoff = fs::file_time_type::clock::now() - minAge;
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError) || it->is_symlink(entryError)) continue;
+        if (!isTempName(it->path().filename().string())) continue;
+        const fs::file_time_type written = it->last_write_time(entryError);
+        if (entryError || written > cutoff) continue;
+        if (fs::remove(it->path(), entryError)) {
+            ++removed;
+        } else {
+            Log::warning("cannot remove the stale temp file " + it->path().string() + ": " + entryError.message());
+        }
+    }
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        Log::warning("cannot look through " + folder.string() + " for stale temp files: " + ec.message());
+    return removed;
+}
 
 AtomicFileWriter::AtomicFileWriter(int fd, std::filesystem::path target, std::filesystem::path temp)
     : fd_(fd), target_(std::move(target)), temp_(std::move(temp)) {}
@@ -112,11 +149,12 @@ bool AtomicFileWriter::write(std::string_view text) {
     return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-bool AtomicFileWriter::commit(CommitSync sync) {
-    if (failed_ || fd_ < 0) {
+bool AtomicFileWriter::finishWriting(CommitSync sync) {
+    if (failed_ || temp_.empty()) {
         closeAndRemove();
         return false;
     }
+    if (fd_ < 0) return true;
     if (sync == CommitSync::Durable && ::fsync(fd_) != 0) {
         Log::error("cannot sync " + temp_.string() + ": " + errnoText());
         closeAndRemove();
@@ -128,6 +166,11 @@ bool AtomicFileWriter::commit(CommitSync sync) {
         closeAndRemove();
         return false;
     }
+    return true;
+}
+
+bool AtomicFileWriter::commit(CommitSync sync) {
+    if (!finishWriting(sync)) return false;
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         Log::error("cannot replace " + target_.string() + ": " + errnoText());
         closeAndRemove();

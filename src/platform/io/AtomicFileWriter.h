@@ -5,6 +5,8 @@
 // for downloads too. A writer destroyed without a successful commit removes its temp
 // file. Failures return false and log.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,8 +22,13 @@ enum class CommitSync {
 
 class AtomicFileWriter {
 public:
-    /// Creates the temp file (".<name>.tmp-<random>") in the target's folder, which must exist.
+    /// Creates the temp file (".<name>.tmp-<random hex>") in the target's folder, which must exist.
     static std::optional<AtomicFileWriter> create(const std::filesystem::path& target);
+
+    /// Removes the temp files of this naming below `folder` (all sub-folders) last written at
+    /// least `minAge` ago: what a killed process left behind. A writer still at work writes often
+    /// enough to stay younger. Links are neither followed nor removed. Returns the count removed.
+    static std::size_t removeStaleTemps(const std::filesystem::path& folder, std::chrono::seconds minAge);
 
     AtomicFileWriter(AtomicFileWriter&& other) noexcept;
     AtomicFileWriter& operator=(AtomicFileWriter&& other) noexcept;
@@ -34,9 +41,13 @@ public:
     bool write(std::string_view text);
     std::uint64_t bytesWritten() const { return written_; }  ///< bytes
 
+    /// Ends the writing: syncs (Durable) and closes the temp file, which stays until
+    /// commit() or destruction, so many files can be written before any is renamed
+    /// into place. Fails, removing the temp file, after a failed write.
+    bool finishWriting(CommitSync sync = CommitSync::Durable);
     /// Renames the temp file over the target (replacing a file or a symlink, never
-    /// following it). Fails, removing the temp file, after a failed write or when
-    /// the target is a directory.
+    /// following it), finishing the writing first when that is still due. Fails,
+    /// removing the temp file, after a failed write or when the target is a directory.
     bool commit(CommitSync sync = CommitSync::Durable);
     /// Removes the temp file; the target stays as it was.
     void discard();

@@ -1,6 +1,8 @@
 #include "platform/io/Log.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -60,7 +62,13 @@ bool Log::setFile(const std::filesystem::path& file) {
     if (s.file.is_open()) s.file.close();
     if (file.empty()) return true;
     s.file.open(file, std::ios::app);
-    return s.file.is_open();
+    if (s.file.is_open()) return true;
+    // Said on stderr even when echoing is off: otherwise nobody would learn that the log goes nowhere.
+    const std::string line = "[warning] cannot open the log file " + file.string() + ": " + std::strerror(errno) +
+                             "; log lines go to standard error only";
+    for (LogCapture* capture : s.captures) capture->append(line);
+    std::cerr << line << '\n';
+    return false;
 }
 
 void Log::setStderr(bool enabled) {

@@ -22,7 +22,8 @@ public:
 
     /// Lines below this level are dropped (default Info; captures see all).
     static void setMinimumLevel(LogLevel level);
-    /// Appends every later line to this file; an empty path closes it.
+    /// Appends every later line to this file; an empty path closes it. A file that cannot be
+    /// opened gives false and one warning on stderr (even with echoing off); logging goes on.
     static bool setFile(const std::filesystem::path& file);
     /// Stops echoing to stderr (the tests' default stays on).
     static void setStderr(bool enabled);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -43,6 +44,22 @@ std::string utcTimestamp() {
     return out + 'Z';
 }
 
+/// The top-level object with its flat values, or discarded when the text is not JSON or not an object.
+/// Nested values are dropped as the parser meets them (`nested` says so), so deep nesting costs neither stack
+/// nor memory, and nothing nested is ever written back.
+nlohmann::json parseFlatObject(const std::string& text, bool& nested) {
+    using Event = nlohmann::json::parse_event_t;
+    const nlohmann::json::parser_callback_t flatOnly = [&nested](int depth, Event event, nlohmann::json&) {
+        if ((event != Event::object_start && event != Event::array_start) || depth == 0) return true;
+        nested = true;
+        return false;
+    };
+    nlohmann::json parsed = nlohmann::json::parse(text, flatOnly, false);
+    if (!parsed.is_object()) return parsed;
+    for (auto it = parsed.begin(); it != parsed.end();) it = it->is_discarded() ? parsed.erase(it) : std::next(it);
+    return parsed;
+}
+
 bool pathIsFree(const fs::path& path) {
     std::error_code ec;
     return fs::symlink_status(path, ec).type() == fs::file_type::not_found;
@@ -58,18 +75,20 @@ void Preferences::load() {
     if (pathIsFree(file_)) return;
     const std::optional<std::string> text = FileIO::readText(file_);
     if (!text) {
-        setAside("cannot be read");
+        setAside("cannot be read", "starting empty");
         return;
     }
-    nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
+    bool nested = false;
+    nlohmann::json parsed = parseFlatObject(*text, nested);
     if (parsed.is_discarded() || !parsed.is_object()) {
-        setAside("is not a JSON object");
+        setAside("is not a JSON object", "starting empty");
         return;
     }
     values_ = std::move(parsed);
+    if (nested) setAside("holds nested values (preferences are flat)", "keeping its flat values");
 }
 
-void Preferences::setAside(std::string_view reason) {
+void Preferences::setAside(std::string_view reason, std::string_view outcome) {
     const std::string base = file_.filename().string() + ".corrupt-" + utcTimestamp();
     fs::path aside = file_.parent_path() / base;
     for (int n = 1; n < setAsideAttempts && !pathIsFree(aside); ++n)
@@ -77,11 +96,11 @@ void Preferences::setAside(std::string_view reason) {
     std::error_code ec;
     if (pathIsFree(aside)) fs::rename(file_, aside, ec);
     if (ec || !pathIsFree(file_))
-        Log::warning("preferences " + file_.string() + " " + std::string(reason) +
-                     " and cannot be moved aside; starting empty");
+        Log::warning("preferences " + file_.string() + " " + std::string(reason) + " and cannot be moved aside; " +
+                     std::string(outcome));
     else
         Log::warning("preferences " + file_.string() + " " + std::string(reason) + "; moved to " + aside.string() +
-                     ", starting empty");
+                     ", " + std::string(outcome));
 }
 
 const nlohmann::json* Preferences::find(std::string_view key) const {

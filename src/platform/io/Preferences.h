@@ -6,8 +6,11 @@
 //
 // Loading never fails: a missing file gives an empty store; an unreadable or
 // corrupt one is moved aside to "<file>.corrupt-<UTC timestamp>", logged as a
-// warning, and the store starts empty. save() writes through
-// FileIO::replaceAtomically, so a failed save leaves the old file intact.
+// warning, and the store starts empty. The store is flat: a file whose object
+// holds arrays or objects is moved aside the same way, and the store keeps its
+// flat values (the nested ones are dropped while parsing, however deep).
+// save() writes through FileIO::replaceAtomically, so a failed save leaves the
+// old file intact.
 
 #include <filesystem>
 #include <string>
@@ -42,7 +45,8 @@ public:
 
 private:
     void load();
-    void setAside(std::string_view reason);
+    /// Moves the file to "<file>.corrupt-<UTC timestamp>" and logs why and what the store keeps.
+    void setAside(std::string_view reason, std::string_view outcome);
     const nlohmann::json* find(std::string_view key) const;
 
     std::filesystem::path file_;

@@ -153,6 +153,26 @@ std::optional<std::vector<std::uint8_t>> ZipReader::readEntry(std::string_view n
 bool ZipReader::extractEntry(std::size_t index, const std::filesystem::path& file, std::uint64_t maxBytes,
                              std::string* error) const {
     std::string reason;
+    std::optional<AtomicFileWriter> writer;
+    if (index >= entries_.size()) {
+        reason = "entry #" + std::to_string(index) + " does not exist";
+    } else if (writer = AtomicFileWriter::create(file); !writer) {
+        reason = describe(entries_[index]) + " cannot be written to " + file.string();
+    } else if (!extractEntry(index, *writer, maxBytes, &reason)) {
+        writer->discard();
+    } else if (writer->commit(CommitSync::Fast)) {
+        return true;
+    } else {
+        reason = describe(entries_[index]) + " cannot be written to " + file.string();
+    }
+    Log::warning("zip " + file_.string() + ": " + reason);
+    if (error) *error = reason;
+    return false;
+}
+
+bool ZipReader::extractEntry(std::size_t index, AtomicFileWriter& writer, std::uint64_t maxBytes,
+                             std::string* error) const {
+    std::string reason;
     if (index >= entries_.size()) {
         reason = "entry #" + std::to_string(index) + " does not exist";
     } else if (const ZipEntry& entry = entries_[index]; entry.isFolder || entry.isSymlink || entry.isSpecial) {
@@ -162,14 +182,11 @@ bool ZipReader::extractEntry(std::size_t index, const std::filesystem::path& fil
                  std::to_string(maxBytes);
     } else if (EntryStream stream(zip_fopen_index(archive_.get(), index, 0)); !stream) {
         reason = describe(entry) + " cannot be opened: " + zip_error_strerror(zip_get_error(archive_.get()));
-    } else if (std::optional<AtomicFileWriter> writer = AtomicFileWriter::create(file); !writer) {
-        reason = describe(entry) + " cannot be written to " + file.string();
     } else {
-        const auto write = [&](std::span<const std::uint8_t> chunk) { return writer->write(chunk); };
-        if (copyEntry(stream.get(), entry.size, write, reason) && writer->commit(CommitSync::Fast)) return true;
-        reason = describe(entry) + " " + (reason.empty() ? "cannot be written to " + file.string() : reason);
+        const auto write = [&](std::span<const std::uint8_t> chunk) { return writer.write(chunk); };
+        if (copyEntry(stream.get(), entry.size, write, reason)) return true;
+        reason = describe(entry) + " " + reason;
     }
-    Log::warning("zip " + file_.string() + ": " + reason);
     if (error) *error = reason;
     return false;
 }

@@ -16,6 +16,8 @@ struct zip;
 
 namespace rcsim::platform {
 
+class AtomicFileWriter;
+
 struct ZipEntry {
     std::string name;        ///< as stored; folders end with '/'
     std::uint64_t size = 0;  ///< bytes, uncompressed as declared by the archive
@@ -48,6 +50,9 @@ public:
     /// checksum matched. Refuses folders, links and entries over maxBytes (bytes).
     /// On failure `error` (when given) says why.
     bool extractEntry(std::size_t index, const std::filesystem::path& file, std::uint64_t maxBytes,
+                      std::string* error = nullptr) const;
+    /// The same into a writer the caller commits (or drops); the writer is left as it is.
+    bool extractEntry(std::size_t index, AtomicFileWriter& writer, std::uint64_t maxBytes,
                       std::string* error = nullptr) const;
 
 private:

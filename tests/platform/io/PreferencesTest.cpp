@@ -143,6 +143,46 @@ TEST(Preferences, CorruptFileIsSetAsideWithAWarningAndTheStoreStartsEmpty) {
     }
 }
 
+TEST(Preferences, NestedValuesAreDroppedAndTheFileSetAsideKeepingItsFlatValues) {
+    const auto nested = [](int depth) {
+        return "{\"volume\": 1, \"deep\": " + std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']') + ", \"pilot\": \"ann\"}";
+    };
+    const auto nestedObjects = [](int depth) {
+        std::string text = "{\"volume\": 1, ";
+        for (int i = 0; i < depth; ++i) text += "\"k\": {";
+        return text + std::string(static_cast<std::size_t>(depth), '}') + ", \"pilot\": \"ann\"}";
+    };
+    const std::vector<std::string> files = {
+        "{\"volume\": 1, \"camera\": {\"mode\": 2}, \"pilot\": \"ann\"}",  // one object inside
+        "{\"volume\": 1, \"sticks\": [1, [2]], \"pilot\": \"ann\"}",       // arrays inside
+        nestedObjects(5000),  // deep enough to overflow a recursive writer at the next save
+        nested(50000),        // and far deeper
+    };
+    for (const std::string& text : files) {
+        SCOPED_TRACE(text.substr(0, 40));
+        rcsim::test::TempDir dir;
+        const fs::path file = dir.write("prefs.json", text);
+        pf::LogCapture log;
+        pf::Preferences prefs(file);
+        EXPECT_EQ(prefs.getInt("volume", 0), 1);
+        EXPECT_EQ(prefs.getString("pilot", ""), "ann");
+        EXPECT_FALSE(prefs.hasKey("camera") || prefs.hasKey("sticks") || prefs.hasKey("deep") || prefs.hasKey("k"));
+        EXPECT_EQ(log.count("holds nested values"), 1);
+        EXPECT_TRUE(log.contains("moved to"));
+        const std::vector<fs::path> aside = filesStartingWith(dir.path(), "prefs.json.corrupt-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(pf::FileIO::readText(aside[0]), text);
+        // What is saved afterwards is small and flat, and loads without a word.
+        prefs.setInt("volume", 2);
+        ASSERT_TRUE(prefs.save());
+        EXPECT_LT(fs::file_size(file), 64u);
+        log.clear();
+        EXPECT_EQ(pf::Preferences(file).getInt("volume", 0), 2);
+        EXPECT_EQ(log.count("[warning]"), 0);
+    }
+}
+
 TEST(Preferences, SecondCorruptFileDoesNotOverwriteTheFirstSetAside) {
     rcsim::test::TempDir dir;
     const fs::path file = dir.write("prefs.json", "first{");

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "support/ZipWriter.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace fs = std::filesystem;
 using rcsim::test::ZipItem;
@@ -181,4 +181,91 @@ TEST(ZipExtractor, UnreadableArchiveFails) {
     EXPECT_FALSE(pf::ZipExtractor::listEntries(notZip));
     EXPECT_FALSE(pf::ZipExtractor::extractAll(temp / "missing.zip", temp / "out").ok);
     EXPECT_FALSE(fs::exists(temp / "out"));
+}
+
+TEST(ZipExtractor, ArchiveUnpackingToTooMuchIsRefusedWholeBeforeWriting) {
+    struct Row {
+        std::string what;
+        std::vector<ZipItem> items;
+        pf::ZipExtractOptions options;
+        std::string errorPart;  // empty: the archive passes
+    };
+    const auto caps = [](std::uint64_t total, std::uint64_t ratio, std::uint64_t ratioFree) {
+        pf::ZipExtractOptions options;
+        options.maxEntryBytes = 100000;
+        options.maxTotalBytes = total;
+        options.maxRatio = ratio;
+        options.ratioFreeBytes = ratioFree;
+        return options;
+    };
+    const std::string zeros(100000, '\0');  // the entry cap; deflates to a few hundred bytes
+    const std::vector<Row> rows = {
+        {"three entries under the entry cap, over the total",
+         {{"a.bin", std::string(600, 'a')}, {"b.bin", std::string(600, 'b')}, {"c.bin", std::string(600, 'c')}},
+         caps(1500, 1000, 1 << 20),
+         "declare 1800 bytes in all, over the limit of 1500"},
+        {"exactly the total cap",
+         {{"a.bin", std::string(600, 'a')}, {"b.bin", std::string(600, 'b')}, {"c.bin", std::string(300, 'c')}},
+         caps(1500, 1000, 1 << 20),
+         ""},
+        {"a deflate bomb over the ratio",
+         {{"bomb.bin", zeros}},
+         caps(1 << 20, 10, 1000),
+         "over 10 times the archive's"},
+        {"the same bomb within the ratio-free allowance", {{"bomb.bin", zeros}}, caps(1 << 20, 10, 100000), ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        rcsim::test::TempDir temp;
+        rcsim::test::writeZip(temp / "content.zip", row.items);
+        temp.write("out/kept.txt", "previous");
+        const pf::ZipExtractResult result =
+            pf::ZipExtractor::extractAll(temp / "content.zip", temp / "out", row.options);
+        if (row.errorPart.empty()) {
+            EXPECT_TRUE(result.ok) << result.error;
+            EXPECT_EQ(everythingBelow(temp / "out").size(), row.items.size() + 1);
+            continue;
+        }
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(row.errorPart), std::string::npos) << result.error;
+        EXPECT_EQ(everythingBelow(temp / "out"), std::vector<std::string>{"kept.txt"});
+    }
+}
+
+TEST(ZipExtractor, DefaultCapsRefuseAZipBomb) {
+    rcsim::test::TempDir temp;
+    // 20 MiB of zeros: past the ratio-free allowance, deflated about a thousand times smaller.
+    rcsim::test::writeZip(temp / "bomb.zip",
+                          {{"model/params.txt", "mass 1"}, {"data/fill.bin", std::string(20 << 20, '\0')}});
+    ASSERT_LT(fs::file_size(temp / "bomb.zip"), 200u << 10);
+    const pf::ZipExtractResult result = pf::ZipExtractor::extractAll(temp / "bomb.zip", temp / "out");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("over 100 times the archive's"), std::string::npos) << result.error;
+    EXPECT_FALSE(fs::exists(temp / "out"));
+}
+
+TEST(ZipExtractor, FailureWhileWritingRemovesWhatItWroteAndKeepsExistingFiles) {
+    rcsim::test::TempDir temp;
+    const std::string content = "MARKER-content-that-will-be-damaged";
+    rcsim::test::writeZip(temp / "late.zip", {{"new/first.txt", "first"},
+                                              {"kept.txt", "replacement"},
+                                              {"new/deeper/second.txt", "second"},
+                                              {"damaged.txt", content, Kind::File, true}});
+    std::string bytes = *pf::FileIO::readText(temp / "late.zip");
+    const std::size_t at = bytes.find("MARKER");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'N';  // the last entry fails its checksum after the others are written
+    ASSERT_TRUE(pf::FileIO::writeText(temp / "late.zip", bytes, pf::WriteMode::Replace));
+    temp.write("out/kept.txt", "previous");
+
+    const pf::ZipExtractResult result = pf::ZipExtractor::extractAll(temp / "late.zip", temp / "out");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("\"damaged.txt\""), std::string::npos) << result.error;
+    EXPECT_EQ(pf::FileIO::readText(temp / "out/kept.txt"), "previous");
+    EXPECT_EQ(everythingBelow(temp / "out"), std::vector<std::string>{"kept.txt"});
+    EXPECT_FALSE(fs::exists(temp / "out/new"));
+
+    // Into a target that did not exist, a failed run leaves no target either.
+    EXPECT_FALSE(pf::ZipExtractor::extractAll(temp / "late.zip", temp / "fresh/target").ok);
+    EXPECT_FALSE(fs::exists(temp / "fresh"));
 }
