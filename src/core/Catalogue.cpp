@@ -26,6 +26,7 @@
 #include "radio/ControlerData.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -542,6 +543,26 @@ int Context::reloadContent() {
     };
     if (const std::optional<int> models = changed(modelList)) return *models;
     return changed(landscapeList).value_or(0);
+}
+
+pf::Task Context::fetchReloadContent(int& result) {
+    result = 0;
+    if (!internetConnect) co_return;
+    const std::array<std::string, 2> lists{modelList, landscapeList};
+    for (const std::string& listName : lists) {
+        const std::optional<TextLines> cached = FileUtils::ReadAllLines(apath, appID, listName);
+        if (!cached) {
+            result = 1;
+            co_return;
+        }
+        std::optional<TextLines> served;
+        co_await fetchWebFileLines(webAddress + "/" + listName, served);
+        if (!served) co_return;
+        if (served->size() != cached->size()) {
+            result = 1;
+            co_return;
+        }
+    }
 }
 
 }  // namespace rcsim

@@ -50,10 +50,6 @@ bool isSafeOptional(const std::string& part) {
     return part.empty() || pf::joinChecked("root", part).has_value();
 }
 
-}  // namespace
-
-namespace {
-
 /// The places one fetch of the rule reads and writes.
 struct FetchPlaces {
     std::string address;      ///< source folder + "/" + name

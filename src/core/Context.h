@@ -201,6 +201,8 @@ public:
     /// 1 when the server's lists differ in line count from the cached ones (or a cached one is
     /// missing), 0 otherwise or offline.
     int reloadContent();
+    /// reloadContent without blocking the frame (the content browser's check): a task that sets result.
+    pf::Task fetchReloadContent(int& result);
 
 private:
     std::optional<TextLines> readTemplateResource(const std::string& folder, const std::string& name);
