@@ -27,6 +27,7 @@
 #include "radio/ControlerData.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -196,21 +197,38 @@ std::optional<TextLines> Context::readTemplateResource(const std::string& folder
     return readResourceText("models/Templates/" + folder + "/" + name);
 }
 
-std::optional<TextLines> Context::getSecondParamLines(int mode, GameItem* item) {
-    if (item == nullptr || !item->paramLines || item->paramLines->empty()) return std::nullopt;
-    const std::string& firstLine = item->paramLines->front();
+std::optional<std::pair<std::string, std::string>> Context::templateOf(GameItem& item) {
+    if (!item.paramLines || item.paramLines->empty()) return std::nullopt;
+    const std::string& firstLine = item.paramLines->front();
     if (firstLine.empty() || firstLine.front() != '$') return std::nullopt;
     const std::vector<std::string> words = pf::TextTokens::splitCopies(firstLine, " ", pf::EmptyPieces::Drop);
     if (words.size() < 2) return std::nullopt;
-    const std::string folder(pf::TextTokens::trim(std::string_view(words[0]).substr(1)));
-    const std::string name(pf::TextTokens::trim(words[1]));
+    std::string folder(pf::TextTokens::trim(std::string_view(words[0]).substr(1)));
+    std::string name(pf::TextTokens::trim(words[1]));
     // The template names become resource and file paths: only plain names pass.
     if (!isSafeRelative(folder) || !isSafeName(name)) {
         pf::Log::warning("getSecondParamLines: refused template " + folder + "/" + name + " of " +
-                         item->productIdentifier);
+                         item.productIdentifier);
         return std::nullopt;
     }
-    item->secondParamName = name;
+    item.secondParamName = name;
+    return std::pair{std::move(folder), std::move(name)};
+}
+
+pf::Task Context::fetchSecondParamLines(std::shared_ptr<GameItem> item, std::optional<TextLines>& lines) {
+    lines.reset();
+    const std::optional<std::pair<std::string, std::string>> named = item ? templateOf(*item) : std::nullopt;
+    if (!named) co_return;
+    lines = readTemplateResource(named->first, named->second);
+    if (lines) co_return;
+    co_await fetchFile(apath, webAddress, appID, item->productIdentifier, item->productLocation, named->second + ".txt",
+                       deleteCache, lines);
+}
+
+std::optional<TextLines> Context::getSecondParamLines(int mode, GameItem* item) {
+    const std::optional<std::pair<std::string, std::string>> named = item != nullptr ? templateOf(*item) : std::nullopt;
+    if (!named) return std::nullopt;
+    const auto& [folder, name] = *named;
 
     std::optional<TextLines> lines = readTemplateResource(folder, name);
     switch (mode) {
@@ -522,6 +540,26 @@ int Context::reloadContent() {
     };
     if (const std::optional<int> models = changed(modelList)) return *models;
     return changed(landscapeList).value_or(0);
+}
+
+pf::Task Context::fetchReloadContent(int& result) {
+    result = 0;
+    if (!internetConnect) co_return;
+    const std::array<std::string, 2> lists{modelList, landscapeList};
+    for (const std::string& listName : lists) {
+        const std::optional<TextLines> cached = FileUtils::ReadAllLines(apath, appID, listName);
+        if (!cached) {
+            result = 1;
+            co_return;
+        }
+        std::optional<TextLines> served;
+        co_await fetchWebFileLines(webAddress + "/" + listName, served);
+        if (!served) co_return;
+        if (served->size() != cached->size()) {
+            result = 1;
+            co_return;
+        }
+    }
 }
 
 }  // namespace rcsim

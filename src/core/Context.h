@@ -29,6 +29,7 @@
 #include "platform/net/HttpOptions.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
+#include "platform/task/Task.h"
 
 #include <array>
 #include <atomic>
@@ -40,6 +41,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rcsim::platform {
@@ -138,7 +140,9 @@ public:
     bool useRemoteContent = false;    ///< the start-up worker reads the server lists
     bool internetConnect = false;     ///< network reachable
     float winFlag = 0;                ///< desktop edition: 2 macOS player, 1 Windows player, 0 otherwise
-    pf::HttpOptions webOptions;       ///< limits of the context's blocking requests
+    pf::HttpOptions webOptions;       ///< limits of the context's text requests (lists, descriptions, options)
+    /// A request of this start-up timed out: the others of the start-up skip the server (readWebFileLines).
+    std::atomic<bool> serverUnreachable{false};
 
     // --- start-up hand-over --------------------------------------------------------------------
     /// Start-up stage; the start-up worker stores 2 (release) once the store lists are written.
@@ -173,6 +177,9 @@ public:
     /// Lines of the template parameter file named on the first line ("$folder name") of the item's
     /// parameter file; mode 0 shipped, 1 made of files, 2 server item.
     std::optional<TextLines> getSecondParamLines(int mode, GameItem* item);
+    /// Mode 2 without blocking the frame: a task that sets lines to the shipped template, else to the
+    /// server item's template file through fetchFile.
+    pf::Task fetchSecondParamLines(std::shared_ptr<GameItem> item, std::optional<TextLines>& lines);
     /// One server list and each listed item's "desc.txt"; runs on the start-up worker. Lines whose
     /// product id or location is not a safe relative path are skipped with a log line.
     std::optional<GameItemList> readGameItems(const std::string& apath, const std::string& url,
@@ -194,9 +201,14 @@ public:
     /// 1 when the server's lists differ in line count from the cached ones (or a cached one is
     /// missing), 0 otherwise or offline.
     int reloadContent();
+    /// reloadContent without blocking the frame (the content browser's check): a task that sets result.
+    pf::Task fetchReloadContent(int& result);
 
 private:
     std::optional<TextLines> readTemplateResource(const std::string& folder, const std::string& name);
+    /// Folder and name of the template named on the item's first parameter line ("$folder name"), when
+    /// it names one with plain parts (sets the item's secondParamName).
+    std::optional<std::pair<std::string, std::string>> templateOf(GameItem& item);
     std::shared_ptr<GameItem> makeServerItem(const std::string& apath, const std::string& url, const std::string& appID,
                                              const std::vector<std::string>& words);
     std::shared_ptr<GameItem> readImportedModel(const std::filesystem::path& folder);
@@ -221,8 +233,21 @@ public:
     /// The same with the flag taken from deleteCache.
     std::optional<TextLines> getFile(const std::string& p, const std::string& url, const std::string& appID,
                                      const std::string& prodId, const std::string& prodLoc, const std::string& name);
-    /// FileUtils::readWebFileLines with the context's webOptions.
+    /// getFile without blocking the frame: a task (started with startTask or awaited by one) that sets
+    /// lines by the same rule; its web request is polled once per frame. lines belongs to the caller,
+    /// which keeps it until the task ends.
+    pf::Task fetchFile(std::string p, std::string url, std::string appID, std::string prodId, std::string prodLoc,
+                       std::string name, bool webFirst, std::optional<TextLines>& lines);
+    /// FileUtils::readWebFileLines with the context's webOptions. While the staged start-up runs, the
+    /// first request that times out marks the server unreachable (serverUnreachable) and every later one
+    /// of that start-up gives nothing at once, so the cached and shipped content is used as without a
+    /// network; the mark is cleared when the start-up ends.
     std::optional<TextLines> readWebFileLines(const std::string& address);
+    /// readWebFileLines without blocking the frame (see fetchFile).
+    pf::Task fetchWebFileLines(std::string address, std::optional<TextLines>& lines);
+    /// Where FileUtils::DeleteFile and DeleteDir may delete: the data folder, and below it the cache
+    /// (appID) and imported-model (userModels) folders.
+    FileUtils::DeleteRoots deletionRoots() const;
     /// FileUtils::ReadAllLines of base / folder / name.
     std::optional<TextLines> readFileLines(const std::string& appPath, const std::string& path,
                                            const std::string& name);
@@ -547,6 +572,8 @@ private:
     void logCatalogue() const;
 
     bool launched_ = false;  ///< the staged start-up runs (ContextSettings present)
+    /// From the creation step until the second start-up step has run; read by the start-up worker too.
+    std::atomic<bool> startingUp_{false};
     std::function<std::unique_ptr<ThreadedJob>(Context&)> makeStartupWorker_;
     std::unique_ptr<ThreadedJob> startupWorker_;
     bool awaitStartupWorker_ = false;     ///< see ContextSettings::awaitStartupWorker

@@ -9,10 +9,14 @@
 // in frame N, Awake2 and Awake3 run in frame N + 8 and the loading page is
 // requested in the GUI passes of frames N + 3 to N + 6.
 //
+// A start-up request that times out makes the rest of the start-up's requests
+// (bootstrap file, server lists, descriptions, options) take the server as
+// unreachable at once (Context::readWebFileLines).
+//
 // Bootstrap file: baseAddress1 + "/contentAndroidServerURL.txt", read with a
 // blocking request with short time-outs. Its first line, trimmed, becomes the
-// content root when it is an "http://" or "https://" address with something
-// after the scheme; anything else keeps the built-in root.
+// content root when it is an "http://" address with something after the
+// scheme; anything else (an "https://" line included) keeps the built-in root.
 
 #include "core/AddManager.h"
 #include "core/Context.h"
@@ -84,11 +88,10 @@ bool isDesktopPlayer(std::string_view identifier) {
     return std::find(kDesktopPlayers.begin(), kDesktopPlayers.end(), identifier) != kDesktopPlayers.end();
 }
 
-/// An http or https address with something after the scheme.
+/// An "http://" address with something after the scheme.
 bool isWebRoot(std::string_view line) {
-    for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")})
-        if (line.starts_with(scheme) && line.size() > scheme.size()) return true;
-    return false;
+    constexpr std::string_view kScheme = "http://";
+    return line.starts_with(kScheme) && line.size() > kScheme.size();
 }
 
 }  // namespace
@@ -138,6 +141,7 @@ void Context::creationStep(const ContextSettings& settings) {
     makeStartupWorker_ = settings.makeStartupWorker;
     awaitStartupWorker_ = settings.awaitStartupWorker;
     webOptions = settings.requestOptions;
+    startingUp_.store(true, std::memory_order_release);
     Awake1();
 }
 
@@ -369,6 +373,9 @@ void Context::startupStep() {
             pf::Log::error(std::string("Context: second start-up step failed: ") + failure.what());
             startupError = "The start-up failed: " + std::string(failure.what());
         }
+        // The start-up's requests are over: later ones try the server again.
+        startingUp_.store(false, std::memory_order_release);
+        serverUnreachable.store(false, std::memory_order_release);
         Awake3();
         return;
     }

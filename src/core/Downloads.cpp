@@ -3,12 +3,14 @@
 #include "core/Context.h"
 #include "core/FileUtils.h"
 #include "core/GameItem.h"
+#include "core/ThreadedJob.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/PathJoin.h"
 #include "platform/io/TextNumbers.h"
 #include "platform/io/ZipExtractor.h"
 #include "platform/net/RequestPool.h"
+#include "platform/net/Url.h"
 #include "platform/net/WebRequest.h"
 #include "platform/render/Cubemap.h"
 #include "platform/render/ImageCodec.h"
@@ -56,24 +58,17 @@ std::optional<fs::path> cachePath(const Context& ctx, std::string_view appID, co
     return pf::joinChecked(ctx.apath, {appID, item.productIdentifier, name});
 }
 
-/// "file://" address of a local file, every byte outside the unreserved set and '/' percent-encoded.
+/// "file://" address of a local file, each part of its path escaped.
 std::string fileUrl(const fs::path& file) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::error_code error;
     const std::string path = fs::absolute(file, error).string();
     std::string url = "file://";
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~' ||
-                           byte == '/';
-        if (plain) {
-            url += c;
-        } else {
-            url += '%';
-            url += kHex[byte >> 4];
-            url += kHex[byte & 0xF];
-        }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        url += pf::Url::escape(std::string_view(path).substr(start, slash - start));
+        if (slash < path.size()) url += '/';
+        start = slash + 1;
     }
     return url;
 }
@@ -129,6 +124,26 @@ bool givesDataFolder(const fs::path& archive) {
                                    [](const std::string& name) { return name.starts_with("data/"); });
 }
 
+/// Unpacks an item's archive on its own thread (Downloads::unpackFiles); error() is read once IsDone().
+class UnpackJob final : public ThreadedJob {
+public:
+    explicit UnpackJob(Downloads::UnpackWork work) : work_(std::move(work)) {}
+    ~UnpackJob() override { joinThread(); }
+    void ThreadFunction() override {
+        try {
+            error_ = Downloads::unpackFiles(work_);
+        } catch (const std::exception& failure) {
+            error_ = failure.what();
+        }
+    }
+    /// Empty when it went well.
+    const std::string& error() const { return error_; }
+
+private:
+    Downloads::UnpackWork work_;
+    std::string error_;  ///< written before the job reads done
+};
+
 }  // namespace
 
 // --- the per-frame pass ----------------------------------------------------------------------------
@@ -183,7 +198,7 @@ bool Downloads::fileExist(Context& ctx, const GameItem& item, std::string_view a
     const std::optional<fs::path> file = cachePath(ctx, appID, item, name);
     if (!file || !pf::FileIO::isFile(*file)) return false;
     if (!ctx.deleteCache) return true;
-    FileUtils::DeleteFile(ctx.apath, "", storedName(appID, item, name));
+    FileUtils::DeleteFile(ctx.deletionRoots(), ctx.apath, "", storedName(appID, item, name));
     return false;
 }
 
@@ -210,7 +225,7 @@ pf::Task Downloads::webDownload(Context& ctx, std::shared_ptr<GameItem> item, st
     const std::string fileName = storedName(appID, *item, name);
     const std::shared_ptr<pf::WebRequest> request = startFetch(ctx, *item, url, appID, name);
     if (!request) {
-        callHandler(ctx, *item, nullptr, handler, WEB_FAILED, fileName);
+        callHandler(ctx, item, nullptr, handler, WEB_FAILED, fileName);
         co_return;
     }
     co_await transfer(ctx, item, request, handler, fileName, false);
@@ -221,7 +236,7 @@ pf::Task Downloads::webDownloadOrLoadFile(Context& ctx, std::shared_ptr<GameItem
     item->download.reset();
     const std::string fileName = storedName(appID, *item, name);
     const std::optional<fs::path> file = cachePath(ctx, appID, *item, name);
-    if (file && ctx.deleteCache) FileUtils::DeleteFile(ctx.apath, "", fileName);
+    if (file && ctx.deleteCache) FileUtils::DeleteFile(ctx.deletionRoots(), ctx.apath, "", fileName);
     debugLine("$$$$$$$$$ webDownloadOrFile Internet read: " + item->productIdentifier + " URL=" + url +
               " name=" + name);
     const bool fromCache = file && pf::FileIO::isFile(*file);
@@ -230,7 +245,7 @@ pf::Task Downloads::webDownloadOrLoadFile(Context& ctx, std::shared_ptr<GameItem
                                                         ? ctx.requestPool().get(fileUrl(*file), ctx.transferOptions)
                                                         : startFetch(ctx, *item, url, appID, name);
     if (!request) {
-        callHandler(ctx, *item, nullptr, handler, WEB_FAILED, fileName);
+        callHandler(ctx, item, nullptr, handler, WEB_FAILED, fileName);
         co_return;
     }
     co_await transfer(ctx, item, request, handler, fileName, fromCache);
@@ -264,7 +279,7 @@ pf::Task Downloads::transfer(Context& ctx, const std::shared_ptr<GameItem>& item
         if (!readable) {
             pf::Log::warning("getWWW: read file error " +
                              (request->succeeded() ? std::string("not a picture") : request->error()) + " " + fileName);
-            FileUtils::DeleteFile(ctx.apath, "", fileName);
+            FileUtils::DeleteFile(ctx.deletionRoots(), ctx.apath, "", fileName);
             dflag = CACHE_READ_FAILED;
         }
     } else if (!request->succeeded()) {
@@ -272,18 +287,19 @@ pf::Task Downloads::transfer(Context& ctx, const std::shared_ptr<GameItem>& item
         dflag = WEB_FAILED;
     } else if (handler == TEXTURE_HANDLER && !isPictureFile(file)) {
         pf::Log::warning("download: not a picture, not kept: " + request->url());
-        FileUtils::DeleteFile(ctx.apath, "", fileName);
+        FileUtils::DeleteFile(ctx.deletionRoots(), ctx.apath, "", fileName);
         dflag = WEB_FAILED;
     } else {
         debugLine("download: COMPLETED OK " + item->productIdentifier);
     }
-    callHandler(ctx, *item, request, handler, dflag, fileName);
+    callHandler(ctx, item, request, handler, dflag, fileName);
 }
 
-void Downloads::callHandler(Context& ctx, GameItem& item, std::shared_ptr<pf::WebRequest> request, int handler,
-                            int dflag, const std::string& fileName) {
+void Downloads::callHandler(Context& ctx, const std::shared_ptr<GameItem>& item,
+                            std::shared_ptr<pf::WebRequest> request, int handler, int dflag,
+                            const std::string& fileName) {
     if (handler == TEXTURE_HANDLER)
-        textureHandler(ctx, item, std::move(request), dflag, fileName);
+        textureHandler(ctx, *item, std::move(request), dflag, fileName);
     else
         objHandler(ctx, item, std::move(request), dflag, fileName);
 }
@@ -311,8 +327,9 @@ void Downloads::textureHandler(Context& ctx, GameItem& item, std::shared_ptr<pf:
     }
 }
 
-void Downloads::objHandler(Context& ctx, GameItem& item, std::shared_ptr<pf::WebRequest> request, int dflag,
-                           const std::string& fileName) {
+void Downloads::objHandler(Context& ctx, const std::shared_ptr<GameItem>& shared,
+                           std::shared_ptr<pf::WebRequest> request, int dflag, const std::string& fileName) {
+    GameItem& item = *shared;
     debugLine("objHandler: start: dflag=" + numberText(static_cast<float>(dflag)) + " state=" + numberText(item.state) +
               " flieName=" + fileName);
     try {
@@ -327,16 +344,16 @@ void Downloads::objHandler(Context& ctx, GameItem& item, std::shared_ptr<pf::Web
                 item.state = 4;
                 break;
             case CACHE_READ:
-                readContent(ctx, item, std::move(request), fileName);
+                readContent(ctx, shared, std::move(request), fileName);
                 break;
             default:
                 item.assetFileName = FileUtils::getStoredFileName(ctx.apath, "", fileName);
                 if (item.productFormat == "z") {
-                    unpackArchive(ctx, item, fileName);
+                    unpackArchive(ctx, shared, std::move(request), fileName);
                 } else if (item.state == 10) {
                     // Fetched for a load request (the cached file was missing or deleteCache is set): read it
                     // now, so the selected item reaches 7 instead of going round 8 -> 9 -> 10 -> 8.
-                    readContent(ctx, item, std::move(request), fileName);
+                    readContent(ctx, shared, std::move(request), fileName);
                 } else {
                     item.download.reset();
                     item.state = 8;
@@ -351,44 +368,81 @@ void Downloads::objHandler(Context& ctx, GameItem& item, std::shared_ptr<pf::Web
               " flieName=" + fileName);
 }
 
-void Downloads::readContent(Context& ctx, GameItem& item, std::shared_ptr<pf::WebRequest> request,
-                            const std::string& fileName) {
-    if (item.productFormat == "z") {
+void Downloads::readContent(Context& ctx, const std::shared_ptr<GameItem>& item,
+                            std::shared_ptr<pf::WebRequest> request, const std::string& fileName) {
+    if (item->productFormat == "z") {
         // A cached archive (left from an earlier run) is unpacked like a fetched one.
-        unpackArchive(ctx, item, fileName);
+        unpackArchive(ctx, item, std::move(request), fileName);
         return;
     }
-    item.paramLines =
-        ctx.getFile(ctx.apath, ctx.webAddress, ctx.appID, item.productIdentifier, item.productLocation, "params.txt");
-    item.paramLines1 = ctx.getSecondParamLines(2, &item);
-    item.assetFileName = FileUtils::getStoredFileName(ctx.apath, "", fileName);
-    item.download = std::move(request);
-    item.state = 7;
+    item->assetFileName = FileUtils::getStoredFileName(ctx.apath, "", fileName);
+    ctx.startTask(readParameters(ctx, item, std::move(request)));
 }
 
-void Downloads::unpackArchive(Context& ctx, GameItem& item, const std::string& fileName) {
-    item.download.reset();
-    const std::optional<fs::path> base = pf::joinChecked(item.appDataPath, item.modelDirName);
-    if (!base) throw std::runtime_error("unsafe folder " + item.modelDirName);
+pf::Task Downloads::readParameters(Context& ctx, std::shared_ptr<GameItem> item,
+                                   std::shared_ptr<pf::WebRequest> request) {
+    std::optional<TextLines> params;
+    co_await ctx.fetchFile(ctx.apath, ctx.webAddress, ctx.appID, item->productIdentifier, item->productLocation,
+                           "params.txt", ctx.deleteCache, params);
+    item->paramLines = std::move(params);
+    std::optional<TextLines> templateLines;
+    co_await ctx.fetchSecondParamLines(item, templateLines);
+    item->paramLines1 = std::move(templateLines);
+    item->download = std::move(request);
+    item->state = 7;
+}
+
+void Downloads::unpackArchive(Context& ctx, const std::shared_ptr<GameItem>& item,
+                              std::shared_ptr<pf::WebRequest> request, const std::string& fileName) {
+    item->download.reset();
+    if (!pf::joinChecked(item->appDataPath, item->modelDirName))
+        throw std::runtime_error("unsafe folder " + item->modelDirName);
+    ctx.startTask(unpackInJob(ctx, item, std::move(request), fileName));
+}
+
+std::string Downloads::unpackFiles(const UnpackWork& work) {
+    const std::optional<fs::path> base = pf::joinChecked(work.appDataPath, work.modelDirName);
+    if (!base) return "unsafe folder " + work.modelDirName;
     if (pf::FileIO::isDirectory(*base / "data")) {
         pf::Log::info(" file exists " + base->string() + "/data");
     } else {
-        const fs::path archive = fs::path(ctx.apath) / fileName;
+        const fs::path archive = fs::path(work.apath) / work.fileName;
         // A model's files live in "data/", the folder that marks it ready at every start. An archive of another
         // layout is unpacked nowhere and stays in the cache: later starts find it there instead of fetching it.
-        if (isModelItem(ctx, item) && !givesDataFolder(archive))
-            throw std::runtime_error(fileName + " holds no \"data\" folder: it is not a model's archive");
+        if (work.modelLayout && !givesDataFolder(archive))
+            return work.fileName + " holds no \"data\" folder: it is not a model's archive";
         const pf::ZipExtractResult unpacked = pf::ZipExtractor::extractAll(archive, *base);
         if (!unpacked.ok) {
             // Neither the archive nor a partly unpacked "data" folder may pass for complete later.
-            FileUtils::DeleteFile(ctx.apath, "", fileName);
-            FileUtils::DeleteDir(item.appDataPath, item.modelDirName + "/data");
-            throw std::runtime_error("cannot unpack " + fileName + ": " + unpacked.error);
+            FileUtils::DeleteFile(work.roots, work.apath, "", work.fileName);
+            FileUtils::DeleteDir(work.roots, work.appDataPath, work.modelDirName + "/data");
+            return "cannot unpack " + work.fileName + ": " + unpacked.error;
         }
     }
-    debugLine("Delete path=" + item.appDataPath + " filename=" + fileName);
-    FileUtils::DeleteFile(ctx.apath, "", fileName);
-    item.state = 1;
+    debugLine("Delete path=" + work.appDataPath + " filename=" + work.fileName);
+    FileUtils::DeleteFile(work.roots, work.apath, "", work.fileName);
+    return {};
+}
+
+pf::Task Downloads::unpackInJob(Context& ctx, std::shared_ptr<GameItem> item, std::shared_ptr<pf::WebRequest> request,
+                                std::string fileName) {
+    UnpackJob job(UnpackWork{ctx.deletionRoots(), ctx.apath, item->appDataPath, item->modelDirName, fileName,
+                             isModelItem(ctx, *item)});
+    // Counted and held like a transfer, so that the browser's cancel (state 2) finds what it releases.
+    item->download = request;
+    ++ctx.dStarted;
+    job.Start();
+    const UnpackJob* const running = &job;
+    co_await pf::waitUntil([running] { return running->IsDone(); });
+    if (item->download != request) co_return;  // cancelled: the browser has set the state and the count
+    --ctx.dStarted;
+    item->download.reset();
+    if (!job.error().empty()) {
+        pf::Log::warning("***objHandler: bundle exeption for " + item->productIdentifier + " " + job.error());
+        item->state = 4;
+        co_return;
+    }
+    item->state = 1;
 }
 
 void Downloads::loadGameObject(Context& ctx, GameItem& item) {
@@ -400,7 +454,7 @@ void Downloads::loadGameObject(Context& ctx, GameItem& item) {
     if (!opened) {
         pf::Log::warning("objHandler: cannot open the bundle " + item.assetFileName + " of " + item.productIdentifier +
                          "; deleted, to be fetched again");
-        FileUtils::DeleteFile("", "", item.assetFileName);
+        FileUtils::DeleteFile(ctx.deletionRoots(), "", "", item.assetFileName);
         item.state = 5;
         return;
     }

@@ -1,6 +1,5 @@
 #include "core/FileUtils.h"
 
-#include "core/Context.h"
 #include "platform/io/ConfinedDir.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
@@ -143,40 +142,48 @@ bool FileUtils::FileExists(std::string_view appDataPath, std::string_view path, 
     return pf::FileIO::isFile(getStoredFileName(appDataPath, path, file));
 }
 
-void FileUtils::DeleteFile(std::string_view appDataPath, std::string_view path, std::string_view file) {
+void FileUtils::DeleteFile(const DeleteRoots& roots, std::string_view appDataPath, std::string_view path,
+                           std::string_view file) {
     const std::string name = getStoredFileName(appDataPath, path, file);
     pf::Log::info("DeleteFile " + name);
-    const Context* ctx = Context::getContext();
     const std::optional<std::string> relative =
-        ctx != nullptr ? strictlyInside(name, ctx->apath) : std::optional<std::string>();
+        roots.dataFolder.empty() ? std::nullopt : strictlyInside(name, roots.dataFolder);
     if (!relative) {
         pf::Log::warning("DeleteFile refused outside the data folder: " + name);
         return;
     }
-    pf::ConfinedDir(ctx->apath).removeFile(*relative);
+    pf::ConfinedDir(roots.dataFolder).removeFile(*relative);
 }
 
-void FileUtils::DeleteDir(std::string_view appDataPath, std::string_view path) {
+void FileUtils::DeleteDir(const DeleteRoots& roots, std::string_view appDataPath, std::string_view path) {
     const std::string name = cPath1(appDataPath) + cPath(path);
-    const Context* ctx = Context::getContext();
-    if (ctx != nullptr && !ctx->apath.empty()) {
-        for (const std::string& area : {ctx->appID, ctx->userModels}) {
-            if (area.empty()) continue;
-            const fs::path root = fs::path(ctx->apath) / area;
-            if (const std::optional<std::string> relative = strictlyInside(name, root)) {
-                pf::ConfinedDir(root).removeAll(*relative);
-                return;
-            }
+    for (const std::string& root : roots.folderRoots) {
+        if (root.empty()) continue;
+        if (const std::optional<std::string> relative = strictlyInside(name, root)) {
+            pf::ConfinedDir(root).removeAll(*relative);
+            return;
         }
     }
     pf::Log::warning("DeleteDir refused outside the cache and imported-model folders: " + name);
 }
 
+bool FileUtils::isWebAddress(std::string_view address) {
+    return address.starts_with("http://") || address.starts_with("https://");
+}
+
+std::optional<TextLines> FileUtils::webTextLines(std::string_view text) {
+    TextLines lines = splitLines(text);
+    std::erase_if(lines, [](const std::string& line) { return line.empty(); });
+    if (lines.empty()) return std::nullopt;
+    return lines;
+}
+
 std::optional<TextLines> FileUtils::readWebFileLines(std::string_view address, const pf::HttpOptions& options,
-                                                     pf::TransferControl* control) {
+                                                     pf::TransferControl* control, pf::HttpOutcome* outcome) {
     if (debugFlag) pf::Log::debug("readWebFileLines: " + std::string(address));
-    if (!address.starts_with("http://") && !address.starts_with("https://")) {
+    if (!isWebAddress(address)) {
         if (debugFlag) pf::Log::debug("readWebFDileLines error: not a web address");
+        if (outcome != nullptr) *outcome = pf::HttpOutcome{false, 0, "not a web address"};
         return std::nullopt;
     }
     std::string body;
@@ -185,17 +192,17 @@ std::optional<TextLines> FileUtils::readWebFileLines(std::string_view address, c
         return true;
     };
     const pf::HttpOutcome result = pf::CurlTransfer(std::string(address), options).run(sink, control);
+    if (outcome != nullptr) *outcome = result;
     if (!result.ok) {
         if (debugFlag) pf::Log::debug("readWebFDileLines error: " + result.error);
         return std::nullopt;
     }
-    TextLines lines = splitLines(body);
-    std::erase_if(lines, [](const std::string& line) { return line.empty(); });
-    if (lines.empty()) {
+    std::optional<TextLines> lines = webTextLines(body);
+    if (!lines) {
         if (debugFlag) pf::Log::debug("readWebFileLines returns null");
         return std::nullopt;
     }
-    if (debugFlag) pf::Log::debug("readWebFileLines returns lines #=" + std::to_string(lines.size()));
+    if (debugFlag) pf::Log::debug("readWebFileLines returns lines #=" + std::to_string(lines->size()));
     return lines;
 }
 

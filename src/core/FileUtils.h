@@ -21,13 +21,15 @@
 //  - thrown to the caller as std::runtime_error: WriteAllBytes (also when the
 //    file exists), ReadAllBytes, GetDirectories.
 //
-// Deletion is confined: DeleteFile removes only files strictly inside the
-// current context's data folder, DeleteDir only folders strictly inside its
-// cache folder (data folder / appID) or its imported-model folder (data folder /
-// "UserModels"); anything else, or any call while no context exists, is refused
+// Deletion is confined to roots the caller passes (Context::deletionRoots()
+// gives the context's; a worker thread keeps a copy): DeleteFile removes only
+// files strictly inside the data folder, DeleteDir only folders strictly inside
+// one of the folder roots (the cache folder data folder / appID and the
+// imported-model folder data folder / "UserModels"); anything else is refused
 // with a log line. Links are removed, never followed.
 
 #include "platform/net/HttpOptions.h"
+#include "platform/net/HttpResult.h"
 #include "platform/net/TransferControl.h"
 
 #include <cstdint>
@@ -48,6 +50,12 @@ using TextLines = std::vector<std::string>;
 
 class FileUtils {
 public:
+    /// Where deletions may happen.
+    struct DeleteRoots {
+        std::string dataFolder;                ///< DeleteFile: files strictly inside it
+        std::vector<std::string> folderRoots;  ///< DeleteDir: folders strictly inside one of them
+    };
+
     /// Enables the trace lines of readWebFileLines.
     static inline bool debugFlag = false;
 
@@ -79,17 +87,25 @@ public:
 
     /// True when a regular file (or a link to one) of the composed name exists.
     static bool FileExists(std::string_view appDataPath, std::string_view path, std::string_view file);
-    /// Logs "DeleteFile " + name, then deletes the file; a missing file or a failure is ignored.
-    static void DeleteFile(std::string_view appDataPath, std::string_view path, std::string_view file);
+    /// Logs "DeleteFile " + name, then deletes the file; a missing file or a failure is ignored. Refused
+    /// (with a log line) outside roots.dataFolder.
+    static void DeleteFile(const DeleteRoots& roots, std::string_view appDataPath, std::string_view path,
+                           std::string_view file);
     /// Deletes the folder cPath1(appDataPath) + cPath(path) with everything in it; a missing folder is
-    /// ignored. Refused (with a log line) outside the cache and imported-model folders.
-    static void DeleteDir(std::string_view appDataPath, std::string_view path);
+    /// ignored. Refused (with a log line) outside roots.folderRoots.
+    static void DeleteDir(const DeleteRoots& roots, std::string_view appDataPath, std::string_view path);
 
     /// The non-empty lines of the text at an http:// or https:// address, fetched with one blocking
     /// request (a status >= 400 is a failure); nullopt when none remains or on any failure. control (may be
-    /// null) lets another thread cancel the request.
+    /// null) lets another thread cancel the request; outcome (may be null) receives how the transfer ended.
     static std::optional<TextLines> readWebFileLines(std::string_view address, const pf::HttpOptions& options = {},
-                                                     pf::TransferControl* control = nullptr);
+                                                     pf::TransferControl* control = nullptr,
+                                                     pf::HttpOutcome* outcome = nullptr);
+    /// True for an address readWebFileLines may fetch ("http://" or "https://").
+    static bool isWebAddress(std::string_view address);
+    /// The non-empty lines of a text as readWebFileLines gives them (CR, LF, CRLF; a byte-order mark
+    /// skipped); nullopt when none remains.
+    static std::optional<TextLines> webTextLines(std::string_view text);
 };
 
 }  // namespace rcsim

@@ -41,7 +41,7 @@ void UpdateProducts::update(Context* c) {
     pf::Log::info("***** Update Local Content ProductID's");
 
     const auto table = [this](const std::string& listName) {
-        return parseLines(FileUtils::readWebFileLines(ctx->webAddress + "/" + listName, ctx->webOptions));
+        return parseLines(ctx->readWebFileLines(ctx->webAddress + "/" + listName));
     };
     const auto afterFirstSlash = [](const std::string& location) {
         const std::size_t slash = location.find('/');

@@ -10,14 +10,19 @@
 #include "platform/render/Cubemap.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Rgba8.h"
+#include "platform/scene/Engine.h"
+#include "platform/task/TaskScheduler.h"
 #include "radio/ControlerData.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -127,14 +132,14 @@ TEST(Catalogue, BuildReadsTheStoredGamePadCalibration) {
     struct Row {
         std::optional<std::string> stored;
         float winFlag;
-        int firstAxis;            // ctlChanInd[0] after the build
-        std::string firstName;    // ctlChanName[0] after the build
+        int firstAxis;          // ctlChanInd[0] after the build
+        std::string firstName;  // ctlChanName[0] after the build
         float connected;
     };
     const std::vector<Row> rows = {
         {" 5 -1 2 2 0.1 1 1 1 1 0 2 1 1 1 0 3 1 1 1 0", 0, 5, "X6", 0},  // stored text is read
-        {std::nullopt, 0, 0, "*X1", 0},                                   // none stored: default record
-        {std::nullopt, 1, 0, "*X1", 1},                                   // desktop edition uses the pad
+        {std::nullopt, 0, 0, "*X1", 0},                                  // none stored: default record
+        {std::nullopt, 1, 0, "*X1", 1},                                  // desktop edition uses the pad
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.stored.value_or("<none>"));
@@ -622,6 +627,42 @@ TEST(Catalogue, ChangeTestComparesLineCountsOfCachedAndServedLists) {
     tree.write(std::string("common-v6/") + kModelList, "a A\nb B\n");
     server.setFault(std::string("/common-v6/") + kFieldList, {ContentServer::FaultKind::Status, 500, {}});
     EXPECT_EQ(f.ctx.reloadContent(), 0);  // the served field list cannot be read
+}
+
+TEST(Catalogue, ChangeTestAsATaskGivesTheSameAnswersWithoutHoldingTheFrames) {
+    TempDir tree;
+    tree.write(std::string("common-v6/") + kModelList, "a A\nb B\n");
+    tree.write(std::string("common-v6/") + kFieldList, "f F\n");
+    ContentServer server(tree.path());
+    CatalogueFixture f;
+    f.ctx.setContentRoot(server.url());
+    f.ctx.webOptions.totalTimeoutMs = 5000;
+    const fs::path cache = f.fixture.dataDir() / kCache;
+    fs::create_directories(cache);
+    pf::FileIO::writeText(cache / kModelList, "a A\nb B\n", pf::WriteMode::Replace);
+    pf::FileIO::writeText(cache / kFieldList, "f F\n", pf::WriteMode::Replace);
+    f.ctx.internetConnect = true;
+    // The served model list comes late and has one model more.
+    tree.write(std::string("common-v6/") + kModelList, "a A\nb B\nc C\n");
+    constexpr auto kSlowness = std::chrono::milliseconds(800);
+    server.setFault(std::string("/common-v6/") + kModelList, {ContentServer::FaultKind::Delay, 200, kSlowness});
+
+    int result = -1;
+    const pf::TaskId task = f.ctx.startTask(f.ctx.fetchReloadContent(result));
+    int frames = 0;
+    auto longest = std::chrono::steady_clock::duration::zero();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (f.fixture.engine().tasks().isRunning(task) && std::chrono::steady_clock::now() < deadline) {
+        const auto begin = std::chrono::steady_clock::now();
+        f.fixture.engine().runFrame();
+        longest = std::max(longest, std::chrono::steady_clock::now() - begin);
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, f.ctx.reloadContent()) << "the blocking form agrees";
+    EXPECT_GT(frames, 10) << "frames went on while the list was on its way";
+    EXPECT_LT(longest, kSlowness / 4);
 }
 
 TEST(Catalogue, TemplateLinesComeFromTheSharedTemplatesOrTheItem) {

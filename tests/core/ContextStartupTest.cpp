@@ -1,9 +1,9 @@
 #include "core/AddManager.h"
 #include "core/ContentServer.h"
 #include "core/Context.h"
-#include "model/ModelControl.h"
 #include "core/StartupFixture.h"
 #include "core/UiSetup.h"
+#include "model/ModelControl.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"
@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -170,7 +174,7 @@ TEST(ContextBootstrap, OnlyAWebAddressOnTheFirstLineReplacesTheBuiltInRoot) {
     const std::vector<Row> rows = {
         {"http://content.example/root\n", "http://content.example/root"},
         {"   http://content.example/root  \nsecond line\n", "http://content.example/root"},  // trimmed
-        {"https://secure.example\n", "https://secure.example"},
+        {"https://secure.example\n", ""},                                   // only "http://" names a content root
         {"http://content.example/root/\n", "http://content.example/root"},  // one trailing slash dropped
         {"ftp://files.example\n", ""},
         {"HTTP://shouting.example\n", ""},
@@ -312,6 +316,67 @@ TEST(ContextStartup, AFailedCatalogueStaysOnTheStartScreenWithAVisibleErrorAndAs
     EXPECT_FALSE(ctx.startupError.empty());
     EXPECT_EQ(server.requestCount("/common-v6/options.txt"), 1) << "the blocking requests are not repeated";
     EXPECT_TRUE(ctx.wind) << "the per-frame housekeeping runs on the start screen";
+}
+
+TEST(ContextStartup, AServerThatNeverAnswersCostsOneTimeOutAndTheCacheIsUsed) {
+    // Cached lists of the desktop edition (appID "members1") with one server model and its description.
+    const auto cacheLists = [](const fs::path& data) {
+        const auto write = [&data](const std::string& name, std::string_view text) {
+            fs::create_directories((data / name).parent_path());
+            ASSERT_TRUE(pf::FileIO::writeText(data / name, text, pf::WriteMode::Replace)) << name;
+        };
+        write("members1/V335modelsNorvikRC.txt", "trainer ModelPlanes/Trainer\n");
+        write("members1/V335landscapesNorvikRC.txt", "meadow Landscapes/Meadow\n");
+        write("members1/trainer/desc.txt", "Trainer\nA cached trainer\nFree\n");
+        write("members1/meadow/desc.txt", "Meadow\nA cached field\nFree\n");
+    };
+    struct Row {
+        const char* what;
+        std::optional<std::string> slowPath;        ///< the one path that never answers; nullopt: every path
+        std::vector<std::string> expectedRequests;  ///< what the server sees during the start-up, in order
+    };
+    const std::string modelList = "/common-v6/V335modelsNorvikRC.txt";
+    const std::vector<Row> rows = {
+        {"the bootstrap file times out", std::nullopt, {"/contentAndroidServerURL.txt"}},
+        {"the model list times out", modelList, {"/contentAndroidServerURL.txt", modelList}},
+    };
+    // The same start-up against a server that is down (refused at once) is the measure of a start without
+    // any waiting.
+    const auto startUp = [&](const std::string& root) {
+        const auto begin = std::chrono::steady_clock::now();
+        auto fixture = std::make_unique<StartupFixture>(
+            StartupFixture::Options{.contentRoot = root, .awaitWorker = true, .prepareData = cacheLists});
+        fixture->runFrames(12);
+        return std::pair{std::move(fixture), std::chrono::steady_clock::now() - begin};
+    };
+    const auto offline = startUp(rcsim::test::ContentServer::deadRoot()).second;
+    constexpr auto kTimeOut = std::chrono::milliseconds(600);  // the fixture's total time-out
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        rcsim::test::TempDir tree;
+        rcsim::test::ContentServer server(tree.path());
+        const rcsim::test::ContentServer::Fault never{rcsim::test::ContentServer::FaultKind::Delay, 200,
+                                                      std::chrono::milliseconds(30000)};
+        if (row.slowPath)
+            server.setFault(*row.slowPath, never);
+        else
+            server.setDefaultFault(never);
+        pf::LogCapture log;
+        auto [fixture, took] = startUp(server.url());
+
+        EXPECT_EQ(fixture->engine().module<pf::Screens>()->current(), Context::LEVEL_MENU);
+        // The start-up's requests; pictures come from the per-frame downloads once the menu is up.
+        std::vector<std::string> startUpRequests = server.requestedPaths();
+        std::erase_if(startUpRequests, [](const std::string& path) { return path.ends_with("/image.jpg"); });
+        EXPECT_EQ(startUpRequests, row.expectedRequests);
+        EXPECT_EQ(log.count("the rest of the start-up takes the server as unreachable"), 1);
+        EXPECT_LT(took, offline + 2 * kTimeOut) << "the menu comes within one time-out";
+        std::vector<std::string> titles;
+        for (const auto& item : fixture->context().modelItems) titles.push_back(item->title);
+        EXPECT_NE(std::find(titles.begin(), titles.end(), "Trainer"), titles.end()) << "the cached list is used";
+        EXPECT_FALSE(fixture->context().serverUnreachable.load()) << "later requests try the server again";
+    }
 }
 
 // --- third start-up step ---------------------------------------------------------------------------

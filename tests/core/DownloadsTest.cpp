@@ -335,6 +335,59 @@ TEST_F(DownloadsTest, SelectOfADownloadedItemPassesNineAndTenToSeven) {
     EXPECT_EQ(ctx_->bundleList.front(), item->modelBundle);
 }
 
+TEST_F(DownloadsTest, FramesGoOnWhileASlowServerIsStillSendingTheParameters) {
+    struct Row {
+        const char* what;
+        std::string params;    ///< served "params.txt"
+        std::string fault;     ///< "params.txt" or "template.txt": the file the server is slow with
+        FaultKind kind;        ///< Delay: then served; Stall: half of it, then the connection closes
+        bool paramsArrive;     ///< paramLines at the end
+        bool templateArrives;  ///< paramLines1 at the end
+    };
+    const std::vector<Row> rows = {
+        {"slow parameter file", "modelType 1\nmass 2\n", "params.txt", FaultKind::Delay, true, false},
+        {"slow template file", "$Planes template\nmass 2\n", "template.txt", FaultKind::Delay, true, true},
+        {"parameter file stalls half-way", "modelType 1\nmass 2\n", "params.txt", FaultKind::Stall, false, false},
+    };
+    constexpr auto kSlowness = 1200ms;
+    ctx_->webOptions.totalTimeoutMs = 5000;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ctx_->modelItems.clear();
+        const auto item = addItem(std::string("slow") + std::to_string(&row - rows.data()));
+        cache(*item, ctx_->assetName, bundleBytes("Plane"));
+        serve(*item, "params.txt", row.params);
+        serve(*item, "template.txt", "wingArea 0.3\n");
+        server_.setFault(serverPath(*item, row.fault), Fault{row.kind, 200, kSlowness});
+        item->state = 9;  // the browser's select
+
+        auto longest = std::chrono::steady_clock::duration::zero();
+        int framesWhileSending = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (item->state != 7 && std::chrono::steady_clock::now() < deadline) {
+            const auto begin = std::chrono::steady_clock::now();
+            pass();
+            longest = std::max(longest, std::chrono::steady_clock::now() - begin);
+            if (item->state == 10 && server_.requestCount(serverPath(*item, row.fault)) == 1) ++framesWhileSending;
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_EQ(item->state, 7);
+        EXPECT_LT(longest, kSlowness / 4) << "a frame waited for the server";
+        EXPECT_GT(framesWhileSending, 10) << "the item stays in 10 while its files come";
+        EXPECT_EQ(item->paramLines.has_value(), row.paramsArrive);
+        if (row.paramsArrive && item->paramLines) {
+            EXPECT_EQ(item->paramLines->back(), "mass 2");
+        }
+        EXPECT_EQ(item->paramLines1.has_value(), row.templateArrives);
+        if (row.templateArrives && item->paramLines1) {
+            EXPECT_EQ(item->paramLines1->front(), "wingArea 0.3");
+        }
+        EXPECT_NE(item->download, nullptr) << "the read request is held for loadGameObject";
+        // What arrived is cached; a failed transfer left nothing.
+        EXPECT_EQ(fs::exists(cached(*item, "params.txt")), row.paramsArrive);
+    }
+}
+
 TEST_F(DownloadsTest, FieldBundleCubeMapFillsTheItem) {
     struct Row {
         const char* what;

@@ -6,6 +6,10 @@
 //   rcsim_end_to_end RCSIM server CONTENT_TREE
 //       the sample content tree served on loopback (its bootstrap file naming this server): the same,
 //       and the catalogue also lists the server's models and fields
+//   rcsim_end_to_end RCSIM unresponsive
+//       a loopback server that accepts connections and never answers: the main menu comes within one
+//       request time-out, the server sees one request (the bootstrap file), and the shipped content is
+//       listed
 //   rcsim_end_to_end RCSIM unknown-id
 //       an application identifier without an edition: the fatal log lines, a clear message and a
 //       non-zero exit status
@@ -24,8 +28,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -135,6 +142,45 @@ void served(const std::string& binary, const fs::path& tree) {
           "the server's fields are listed after the shipped ones", run);
 }
 
+void unresponsive(const std::string& binary) {
+    constexpr auto kTimeOut = std::chrono::seconds(8);  // total time-out of a start-up request
+    httplib::Server server;
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    std::vector<std::string> paths;
+    server.Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        std::unique_lock lock(mutex);
+        paths.push_back(request.path);
+        stopped.wait_for(lock, std::chrono::seconds(60), [&] { return stopping; });
+        response.status = 503;
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&server] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    const auto begin = std::chrono::steady_clock::now();
+    const RunResult run = runRcsim(
+        binary, {"--headless", "--frames", "600", "--content-root", "http://127.0.0.1:" + std::to_string(port)});
+    const auto took = std::chrono::steady_clock::now() - begin;
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    stopped.notify_all();
+    server.stop();
+    thread.join();
+    checkMainMenu(run);
+    check(has(run.log, "Catalogue models (1): Sport Plane"), "the shipped model is listed", run);
+    check(paths == std::vector<std::string>{"/contentAndroidServerURL.txt"},
+          "after the first time-out the server is not asked again (" + std::to_string(paths.size()) + " requests)",
+          run);
+    check(took < 2 * kTimeOut,
+          "the run ends within one time-out and its start (" +
+              std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms)",
+          run);
+}
+
 void unknownIdentifier(const std::string& binary) {
     const RunResult run = runRcsim(
         binary, {"--headless", "--frames", "60", "--app-id", "com.example.unknown", "--content-root", deadRoot()});
@@ -152,10 +198,12 @@ int main(int argc, char** argv) {
         offline(args[0]);
     } else if (args.size() >= 3 && args[1] == "server") {
         served(args[0], args[2]);
+    } else if (args.size() >= 2 && args[1] == "unresponsive") {
+        unresponsive(args[0]);
     } else if (args.size() >= 2 && args[1] == "unknown-id") {
         unknownIdentifier(args[0]);
     } else {
-        std::cerr << "usage: rcsim_end_to_end RCSIM offline | server CONTENT_TREE | unknown-id\n";
+        std::cerr << "usage: rcsim_end_to_end RCSIM offline | server CONTENT_TREE | unresponsive | unknown-id\n";
         return 2;
     }
     if (failures == 0) std::cout << "passed\n";

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 using rcsim::FileUtils;
@@ -116,13 +117,14 @@ TEST(FileUtils, DeleteFileLogsItsTargetAndIgnoresAMissingFile) {
     const std::string data = fixture.dataDir().string();
     fixture.sandbox().write("data/vtallver335/p1/image.jpg", "jpg");
     pf::LogCapture log;
-    FileUtils::DeleteFile(data, "vtallver335/p1", "image.jpg");
-    FileUtils::DeleteFile(data, "vtallver335/p1", "missing.jpg");
+    const FileUtils::DeleteRoots roots = fixture->deletionRoots();
+    FileUtils::DeleteFile(roots, data, "vtallver335/p1", "image.jpg");
+    FileUtils::DeleteFile(roots, data, "vtallver335/p1", "missing.jpg");
     EXPECT_FALSE(fs::exists(fixture.dataDir() / "vtallver335/p1/image.jpg"));
     EXPECT_TRUE(log.contains("DeleteFile " + data + "/vtallver335/p1/missing.jpg"));
     // Outside the data folder nothing is deleted.
-    FileUtils::DeleteFile(fixture.sandbox().path().string(), "outside", "sentinel.txt");
-    FileUtils::DeleteFile(data, "", "../outside/sentinel.txt");
+    FileUtils::DeleteFile(roots, fixture.sandbox().path().string(), "outside", "sentinel.txt");
+    FileUtils::DeleteFile(roots, data, "", "../outside/sentinel.txt");
     EXPECT_TRUE(fs::exists(fixture.sandbox() / "outside/sentinel.txt"));
 }
 
@@ -154,7 +156,7 @@ TEST(FileUtils, DeleteDirRemovesOnlyFoldersInsideTheCacheOrUserModels) {
     };
     for (const Row& row : rows) {
         const fs::path target = FileUtils::cPath1(row.appDataPath) + FileUtils::cPath(row.path);
-        FileUtils::DeleteDir(row.appDataPath, row.path);
+        FileUtils::DeleteDir(fixture->deletionRoots(), row.appDataPath, row.path);
         if (row.removes)
             EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(target).lexically_normal().parent_path()))) << row.why;
         else
@@ -164,11 +166,35 @@ TEST(FileUtils, DeleteDirRemovesOnlyFoldersInsideTheCacheOrUserModels) {
     EXPECT_TRUE(fs::exists(fixture.dataDir() / "preferences.keep"));
 }
 
-TEST(FileUtils, DeleteDirWithoutAContextDeletesNothing) {
+TEST(FileUtils, DeleteDirWithoutRootsDeletesNothing) {
     rcsim::test::TempDir dir;
     dir.write("vtallver335/p1/desc.txt", "d");
-    FileUtils::DeleteDir(dir.path().string(), "vtallver335/p1");
+    FileUtils::DeleteDir({}, dir.path().string(), "vtallver335/p1");
+    FileUtils::DeleteFile({}, dir.path().string(), "vtallver335/p1", "desc.txt");
     EXPECT_TRUE(fs::exists(dir / "vtallver335/p1/desc.txt"));
+}
+
+TEST(FileUtils, DeletionKeepsToTheRootsItIsGivenOnAnyThreadWithoutAContext) {
+    // A worker (the model import) deletes with the roots it was given, whatever context there is or is not.
+    ASSERT_EQ(rcsim::Context::getContext(), nullptr);
+    rcsim::test::TempDir dir;
+    const std::string data = (dir / "data").string();
+    dir.write("data/vtallver335/p1/desc.txt", "d");
+    dir.write("data/vtallver335/p1/image.jpg", "i");
+    dir.write("data/UserModels/Cub/params.txt", "p");
+    dir.write("other/vtallver335/p2/desc.txt", "o");
+    const FileUtils::DeleteRoots roots{data, {data + "/vtallver335", data + "/UserModels"}};
+    std::thread worker([&] {
+        FileUtils::DeleteFile(roots, data, "vtallver335/p1", "image.jpg");
+        FileUtils::DeleteDir(roots, data, "UserModels/Cub");
+        FileUtils::DeleteDir(roots, (dir / "other").string(), "vtallver335/p2");  // not below the roots
+        FileUtils::DeleteFile(roots, (dir / "other").string(), "vtallver335/p2", "desc.txt");
+    });
+    worker.join();
+    EXPECT_FALSE(fs::exists(dir / "data/vtallver335/p1/image.jpg"));
+    EXPECT_TRUE(fs::exists(dir / "data/vtallver335/p1/desc.txt"));
+    EXPECT_FALSE(fs::exists(dir / "data/UserModels/Cub"));
+    EXPECT_TRUE(fs::exists(dir / "other/vtallver335/p2/desc.txt"));
 }
 
 }  // namespace

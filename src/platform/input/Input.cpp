@@ -131,7 +131,7 @@ void Input::applyTouch(const InputEvent& event) {
 
 void Input::connectPad(const InputEvent& event) {
     if (findPad(event.source) != nullptr) return;
-    pads_.push_back(Pad{event.source, {}, {}, {}});
+    pads_.push_back(Pad{event.source, {}, {}, {}, event.mapped});
     padNames_.push_back(event.text);
     Log::info("Input: pad \"" + event.text + "\" connected");
 }
@@ -247,6 +247,10 @@ float Input::padAxis(PadAxis axis) const {
 float Input::joystickAxis(int index) const {
     if (pads_.empty() || index < 0 || index >= kJoystickAxisCount) return 0.0f;
     return pads_.front().raw[static_cast<std::size_t>(index)];
+}
+
+bool Input::mappedPadConnected() const {
+    return std::any_of(pads_.begin(), pads_.end(), [](const Pad& pad) { return pad.mapped; });
 }
 
 Vec3 Input::acceleration() const {

@@ -84,6 +84,8 @@ public:
     float padAxis(PadAxis axis) const;
     /// Raw axis index (0 = "X1") of the first pad connected, -1..1; 0 without a pad or out of range.
     float joystickAxis(int index) const;
+    /// True while a pad with a controller mapping (not a bare joystick) is connected.
+    bool mappedPadConnected() const;
 
     // --- accelerometer ------------------------------------------------------------------------
     /// g, a device lying face up reads (0, 0, -1). Without a sensor a stand-in from the keys: x follows the
@@ -119,6 +121,7 @@ private:
         std::array<float, kPadAxisCount> axes{};
         std::array<float, kJoystickAxisCount> raw{};
         std::bitset<kPadButtonCount> held;
+        bool mapped = true;
     };
 
     static std::size_t keyIndex(KeyCode key) { return static_cast<std::size_t>(key); }

@@ -70,10 +70,11 @@ InputEvent InputEvent::touchUp(std::int64_t finger, const Vec2& position) {
     return pointer(Type::TouchUp, finger, position);
 }
 
-InputEvent InputEvent::padConnected(std::int64_t device, std::string name) {
+InputEvent InputEvent::padConnected(std::int64_t device, std::string name, bool mapped) {
     InputEvent event = ofType(Type::PadConnected);
     event.source = device;
     event.text = std::move(name);
+    event.mapped = mapped;
     return event;
 }
 

@@ -24,7 +24,7 @@ struct InputEvent {
         TouchDown,        ///< source: the device's finger id; position
         TouchMove,        ///< source, position
         TouchUp,          ///< source, position
-        PadConnected,     ///< source: device id; text: its name
+        PadConnected,     ///< source: device id; text: its name; mapped
         PadDisconnected,  ///< source
         PadAxisMoved,     ///< source, padAxis, value
         PadButtonDown,    ///< source, padButton
@@ -44,6 +44,7 @@ struct InputEvent {
     float value = 0.0f;       ///< axis reading, -1..1 (triggers 0..1)
     Vec3 acceleration;        ///< g; a device lying face up reads (0, 0, -1)
     std::string text;
+    bool mapped = true;  ///< PadConnected: the pad is a game controller SDL's mappings know (not a bare joystick)
 
     static InputEvent keyDown(KeyCode key) { return withKey(Type::KeyDown, key); }
     static InputEvent keyUp(KeyCode key) { return withKey(Type::KeyUp, key); }
@@ -54,7 +55,7 @@ struct InputEvent {
     static InputEvent touchDown(std::int64_t finger, const Vec2& position);
     static InputEvent touchMove(std::int64_t finger, const Vec2& position);
     static InputEvent touchUp(std::int64_t finger, const Vec2& position);
-    static InputEvent padConnected(std::int64_t device, std::string name);
+    static InputEvent padConnected(std::int64_t device, std::string name, bool mapped = true);
     static InputEvent padDisconnected(std::int64_t device);
     static InputEvent padAxisMoved(std::int64_t device, PadAxis axis, float value);
     static InputEvent padButtonDown(std::int64_t device, PadButton button);

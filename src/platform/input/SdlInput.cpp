@@ -213,7 +213,7 @@ struct SdlInput::Devices {
         pads.push_back(pad);
         const char* name =
             pad.controller != nullptr ? SDL_GameControllerName(pad.controller) : SDL_JoystickName(pad.joystick);
-        input.apply(InputEvent::padConnected(id, name != nullptr ? name : ""));
+        input.apply(InputEvent::padConnected(id, name != nullptr ? name : "", pad.controller != nullptr));
         reportResting(pad, input);
     }
 

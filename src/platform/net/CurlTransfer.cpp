@@ -158,6 +158,7 @@ HttpOutcome CurlTransfer::run(const Sink& sink, TransferControl* control) const 
     if (outcome.ok) return outcome;
 
     outcome.error = describeFailure(code, errors, state, outcome.status);
+    outcome.timedOut = code == CURLE_OPERATION_TIMEDOUT;
     const std::string line = std::string("http: ") + method + " " + url_ + " failed: " + outcome.error;
     if (cancelled(state))
         Log::info(line);

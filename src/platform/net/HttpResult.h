@@ -10,8 +10,9 @@ namespace rcsim::platform {
 
 struct HttpOutcome {
     bool ok = false;
-    long status = 0;    ///< HTTP status of the last response; 0 when none or file://
-    std::string error;  ///< empty when ok
+    long status = 0;        ///< HTTP status of the last response; 0 when none or file://
+    std::string error;      ///< empty when ok
+    bool timedOut = false;  ///< the connect or total time-out ran out before the transfer completed
 };
 
 template <class Body>

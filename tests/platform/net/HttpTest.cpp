@@ -1,8 +1,8 @@
 #include "platform/net/Http.h"
 
 #include "platform/io/Log.h"
-#include "support/ResetServer.h"
 #include "platform/net/TestServer.h"
+#include "support/ResetServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +106,26 @@ TEST(Http, ServerSlowerThanTheTimeoutFailsInTime) {
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("timed out"), std::string::npos) << result.error;
     EXPECT_LT(elapsed, TestServer::slowDelay - std::chrono::milliseconds(100));
+}
+
+TEST(Http, OnlyATimeOutIsReportedAsOne) {
+    TestServer server;
+    ResetServer reset;
+    struct Row {
+        const char* what;
+        std::string url;
+        bool timedOut;
+    };
+    const std::vector<Row> rows = {
+        {"no answer within the total time-out", server.url("/slow"), true},
+        {"an error status", server.url("/missing"), false},
+        {"a body cut short", server.url("/truncated"), false},
+        {"a reset connection", reset.url("/text"), false},
+        {"a completed transfer", server.url("/text"), false},
+    };
+    pf::HttpOptions options;
+    options.totalTimeoutMs = 100;
+    for (const Row& row : rows) EXPECT_EQ(pf::Http::getText(row.url, options).timedOut, row.timedOut) << row.what;
 }
 
 TEST(Http, BodyAboveTheSizeCapIsRefused) {
