@@ -5,6 +5,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/internal/JointState.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/HandleRemap.h"
 
 #include <string>
 
@@ -22,6 +23,8 @@ Joint::Joint(const Joint& other)
       state_(std::make_unique<detail::JointState>()) {}
 
 Joint::~Joint() = default;
+
+void Joint::remapHandles(HandleRemap& remap) { remap(connectedBody_); }
 
 void Joint::awake() {
     world_ = engine().module<PhysicsWorld>();

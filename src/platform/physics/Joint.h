@@ -59,6 +59,7 @@ private:
     void awake() final;
     void onEnable() final;
     void onDisable() final;
+    void remapHandles(HandleRemap& remap) final;
 
     Handle<RigidBody> connectedBody_;
     bool connectedSet_ = false;

@@ -1,6 +1,7 @@
 #include "platform/ui/Selectable.h"
 
 #include "platform/scene/Engine.h"
+#include "platform/scene/HandleRemap.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiSystem.h"
@@ -59,6 +60,8 @@ SelectionState Selectable::currentState() const {
     if (pointerInside_ || selected_) return SelectionState::Highlighted;
     return SelectionState::Normal;
 }
+
+void Selectable::remapHandles(HandleRemap& remap) { remap(targetGraphic_); }
 
 void Selectable::refreshState() {
     Graphic* graphic = targetGraphic();

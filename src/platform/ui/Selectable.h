@@ -61,6 +61,8 @@ protected:
 
     /// Re-tints the target graphic for the current state.
     void refreshState();
+    /// A copy tints its own copy of the target graphic.
+    void remapHandles(HandleRemap& remap) override;
     UiSystem* uiSystem() const;
 
 private:

@@ -60,6 +60,33 @@ TEST(HingeJoint, FreeHingeSwingsToHangingAndTiesTwoBodies) {
     EXPECT_NEAR(blade.position().y, 4.5f, 0.03f);
 }
 
+// A cloned rig (frame with a hinged blade below it) ties the copied blade to the copied frame, while a
+// blade hinged to a body outside the cloned tree stays tied to that body.
+TEST(HingeJoint, CloneTiesTheCopiedBodiesAndKeepsOutsideOnes) {
+    SimTestContext sim;
+    RigidBody& outside = sim.createBox("outside", {5, 5, 0}, {0.5f, 0.5f, 0.5f}, 5.0f);
+    RigidBody& frame = sim.createBox("frame", {0, 5, 0}, {0.5f, 0.5f, 0.5f}, 5.0f);
+    Node& rig = frame.node();
+    Node& blade = sim.engine.createNode("blade", &rig);
+    blade.addComponent<RigidBody>();
+    auto& inner = blade.addComponent<HingeJoint>();
+    inner.setConnectedBody(&frame);
+    Node& tied = sim.engine.createNode("tied", &rig);
+    tied.addComponent<RigidBody>();
+    auto& outer = tied.addComponent<HingeJoint>();
+    outer.setConnectedBody(&outside);
+
+    Node& copy = sim.engine.instantiate(rig);
+    const RigidBody* copiedFrame = copy.getComponent<RigidBody>();
+    const HingeJoint* copiedInner = copy.child(0)->getComponent<HingeJoint>();
+    const HingeJoint* copiedOuter = copy.child(1)->getComponent<HingeJoint>();
+    ASSERT_NE(copiedInner, nullptr);
+    ASSERT_NE(copiedOuter, nullptr);
+    EXPECT_EQ(copiedInner->connectedBody(), copiedFrame);
+    EXPECT_NE(copiedFrame, &frame);
+    EXPECT_EQ(copiedOuter->connectedBody(), &outside);
+}
+
 // A body hangs on a joint free only along y with a spring drive: it settles where k·x = m·g, or, when
 // the drive's force limit is below the weight, on the linear limit.
 TEST(ConfigurableJoint, DriveSettlesWhereSpringAndLoadBalance) {
