@@ -212,7 +212,8 @@ def water(name="Water", y=GROUND_Y):
     return {"name": name, "position": [0, y, 0], "layer": WATER_LAYER, "mesh": COMMON + "/meshes/water",
             "materials": [COMMON + "/materials/water"],
             "components": [{"type": "BoxCollider",
-                            "fields": {"center": [0, -1, 0], "size": [400, 2, 400], "isTrigger": True}}]}
+                            "fields": {"center": [0, -1, 0], "size": [400, 2, 400], "isTrigger": True}},
+                           {"type": "WaterEffect"}]}
 
 
 def tree(name, x, z, height=4.0):
@@ -311,7 +312,7 @@ FIELDS = [
         "picture": ((150, 190, 235), (70, 140, 55), (40, 100, 40)),
         "ObjectsBase": prefab("ParkBase", [
             ground("ParkGround", "grass"),
-            {"name": "Sky Dome"},
+            {"name": "Sky Dome", "components": [{"type": "SkyDome"}]},
             tree("Oak1", -12, 25, 6), tree("Oak2", 14, 30, 7), tree("Oak3", -20, -18, 5),
             block("Bench", (4, GROUND_Y + 0.25, -6), (1.6, 0.5, 0.5), "wood"),
         ]),
