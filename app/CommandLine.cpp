@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
-#include <charconv>
+#include "platform/io/TextNumbers.h"
+
 #include <cmath>
 #include <string_view>
 
@@ -8,14 +9,7 @@ namespace rcsim::app {
 
 namespace {
 
-template <typename T>
-std::optional<T> parseNumber(const std::string& text) {
-    T value{};
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) return std::nullopt;
-    return value;
-}
+namespace pf = rcsim::platform;
 
 /// "http://" or "https://" followed by a host, with no blanks anywhere.
 bool isWebRoot(const std::string& text) {
@@ -70,11 +64,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const char* e
             if (value != "menu" && value != "play") return {std::nullopt, "--screen needs menu or play, got: " + value};
             options.screen = value;
         } else if (flag == "--frames") {
-            const auto frames = parseNumber<long>(value);
+            const auto frames = pf::TextNumbers::parseInt64(value, pf::Trim::Exact);
             if (!frames || *frames < 0) return {std::nullopt, "--frames needs a whole number >= 0, got: " + value};
             options.frames = frames;
         } else {
-            const auto seconds = parseNumber<double>(value);
+            const auto seconds = pf::TextNumbers::parseFloat(value, pf::Trim::Exact);
             if (!seconds || !std::isfinite(*seconds) || *seconds < 0)
                 return {std::nullopt, "--seconds needs a number >= 0, got: " + value};
             options.seconds = seconds;
