@@ -1,0 +1,200 @@
+#include "model/ModelControl.h"
+
+#include "radio/Controller.h"
+#include "radio/SimGyro.h"
+#include "radio/SimMixer.h"
+#include "radio/SimMotor.h"
+#include "radio/SimReceiver.h"
+#include "radio/SimServo.h"
+#include "radio/SimSwitch.h"
+#include "radio/SimTransmiter.h"
+
+#include "platform/io/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rcsim {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr float kOneStep = 0.0105f;  ///< s: one fixed step of 0.01 s per frame
+
+/// A radio part of kind Base that notes "type name" in a shared journal at each step, or throws.
+template <class Base>
+class Recording : public Base {
+public:
+    Recording(std::string type, std::string name, std::vector<std::string>& journal, bool fails = false)
+        : Base(std::move(type), std::move(name)), journal_(journal), fails_(fails) {}
+    void FixedUpdate(float dt) override {
+        EXPECT_NEAR(dt, 0.01f, 1e-6f);
+        if (fails_) throw std::runtime_error("broken part");
+        journal_.push_back(this->type() + " " + this->name());
+    }
+
+private:
+    std::vector<std::string>& journal_;
+    bool fails_;
+};
+
+template <class Base>
+void recordingParts(ModelControl::RadioParts<Base>& parts, const std::string& type, std::vector<std::string>& journal,
+                    int count, int failing = -1) {
+    parts.emplace();
+    for (int i = 0; i < count; ++i)
+        parts->push_back(std::make_unique<Recording<Base>>(type, type + std::to_string(i), journal, i == failing));
+}
+
+class ModelStep : public ::testing::Test {
+protected:
+    ModelStep() : root(engine.createNode("Model")), controller(root.addComponent<ModelControl>()) {
+        engine.addModule<pf::PhysicsWorld>();
+        part = &engine.createNode("part", &engine.createNode("body", &root));
+        EXPECT_EQ(controller.mParams.loadParams(Lines{"#begin params", "verNumber 6", "#end params"}), 0.0f);
+        controller.pr = controller.mParams.getComponentPR("params", "params");
+        controller.model = root.handle();
+        controller.colliderMode = 1;
+    }
+
+    pf::Engine engine;
+    pf::Node& root;
+    ModelControl& controller;
+    pf::Node* part = nullptr;
+};
+
+TEST_F(ModelStep, RadioPartsStepInTheFixedKindOrder) {
+    controller.organizeModel();
+    std::vector<std::string> journal;
+    // Filled in another order than the step's, two parts of a kind to show the index order.
+    recordingParts(controller.switches, "switch", journal, 2);
+    recordingParts(controller.motors, "motor", journal, 1);
+    recordingParts(controller.receivers, "receiver", journal, 1);
+    recordingParts(controller.mixers, "mixer", journal, 1);
+    recordingParts(controller.gyros, "gyro", journal, 1);
+    recordingParts(controller.servos, "servo", journal, 2);
+    recordingParts(controller.transmiters, "transmiter", journal, 1);
+    engine.runFrame(kOneStep);
+    EXPECT_EQ(journal, (Lines{"transmiter transmiter0", "servo servo0", "servo servo1", "gyro gyro0", "mixer mixer0",
+                              "receiver receiver0", "motor motor0", "switch switch0", "switch switch1"}));
+}
+
+TEST_F(ModelStep, AFailingPartIsLoggedOnceAndTheOthersStillRun) {
+    controller.organizeModel();
+    std::vector<std::string> journal;
+    recordingParts(controller.servos, "servo", journal, 3, 1);
+    recordingParts(controller.motors, "motor", journal, 1);
+    recordingParts(controller.gyros, "gyro", journal, 2, 0);
+    pf::LogCapture log;
+    engine.runFrame(kOneStep);
+    engine.runFrame(kOneStep);
+    EXPECT_EQ(journal, (Lines{"servo servo0", "servo servo2", "gyro gyro1", "motor motor0", "servo servo0",
+                              "servo servo2", "gyro gyro1", "motor motor0"}));
+    EXPECT_EQ(log.count("servo servo1 failed in its physics step"), 1);
+    EXPECT_EQ(log.count("gyro gyro0 failed in its physics step"), 1);
+}
+
+TEST_F(ModelStep, NothingRunsWhileNotReady) {
+    std::vector<std::string> journal;
+    recordingParts(controller.servos, "servo", journal, 1);
+    engine.runFrame(kOneStep);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(part->layer(), 0);
+    EXPECT_FALSE(controller.colLayersSet);
+}
+
+TEST_F(ModelStep, ModelIsOnTheColliderLayerFromItsStartUpStep) {
+    controller.organizeModel();
+    engine.runFrame(0);  // start-up step only: no physics step yet
+    EXPECT_TRUE(controller.colLayersSet);
+    for (const pf::Node* at : {&root, part}) EXPECT_EQ(at->layer(), ModelControl::LAYER_MODEL_COLLIDER);
+}
+
+TEST_F(ModelStep, StartUpClearsCrashAndEngineState) {
+    controller.organizeModel();
+    controller.modelCrash = 2;
+    controller.propCrash = 1;
+    controller.transBoatConv = 0.5f;
+    controller.transGearConv = 0.5f;
+    engine.runFrame(0);
+    EXPECT_EQ(controller.modelCrash, 0.0f);
+    EXPECT_EQ(controller.propCrash, 0.0f);
+    EXPECT_EQ(controller.transHeliEngine, 0.0f);
+    EXPECT_EQ(controller.transCarEngine, 0.0f);
+    EXPECT_EQ(controller.transGearConv, 0.0f);
+    EXPECT_EQ(controller.transBoatConv, 0.5f);  // left as it was
+    EXPECT_TRUE(controller.groundPlane);
+}
+
+TEST_F(ModelStep, AngularVelocityIsTakenIntoModelAxes) {
+    controller.organizeModel();
+    root.setRotation(pf::Quat::euler(0, 0, 90));  // model x along world y
+    engine.runFrame(0);
+    controller.body->setUseGravity(false);
+    controller.body->setAngularVelocity({0, 2, 0});
+    engine.runFrame(kOneStep);
+    engine.runFrame(kOneStep);
+    const pf::Vec3 local = root.inverseTransformDirection(controller.body->angularVelocity());
+    EXPECT_NEAR(controller.localAngularVelocity.x, local.x, 1e-3f);
+    EXPECT_NEAR(std::abs(controller.localAngularVelocity.x), 2.0f, 1e-2f);
+    EXPECT_NEAR(controller.localAngularVelocity.y, 0.0f, 1e-2f);
+}
+
+TEST(ModelGroundProbe, HitsGroundAndWaterOnly) {
+    struct Row {
+        const char* what;
+        const char* groundName;
+        int groundLayer;
+        bool water;
+        float level;
+    };
+    const std::vector<Row> rows = {
+        {"ground on layer 0", "Floor", 0, false, -2},
+        {"water by name", "LakeWater", 0, true, -2},
+        {"water by layer", "Lake", ModelControl::LAYER_WATER_COLLIDER, true, -2},
+        {"lower-case water is ground", "water", 0, false, -2},
+        {"other layers are not hit: the level stays", "Roof", 3, false, -1.7f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        pf::Engine engine;
+        engine.addModule<pf::PhysicsWorld>();
+        pf::Node& ground = engine.createNode(row.groundName);
+        ground.setLayer(row.groundLayer);
+        ground.setPosition({0, -2.5f, 0});
+        ground.addComponent<pf::BoxCollider>().setSize({20, 1, 20});
+        pf::Node& model = engine.createNode("Model");
+        ModelControl& mc = model.addComponent<ModelControl>();
+        mc.groundPlane = engine.createNode("plane").handle();
+        mc.updateGroundDistance({1, 3, 1});
+        EXPECT_NEAR(mc.groundLevel, row.level, 1e-4f);
+        EXPECT_NEAR(mc.groundDistance, 3 - row.level, 1e-4f);
+        EXPECT_EQ(mc.overWater, row.water);
+        EXPECT_NEAR(mc.groundPlane->localPosition().y, row.level - 0.5f, 1e-4f);
+        EXPECT_NEAR(mc.getGroundDistance({0, 10, 0}), 10 - row.level, 1e-4f);
+    }
+}
+
+TEST_F(ModelStep, FrameStepFlagsTheHubForConvertibles) {
+    controller.organizeModel();
+    controller.modelTransCapab = 1;
+    Controller& hub = engine.createNode("Controller2").addComponent<Controller>();
+    engine.runFrame(kOneStep);  // no hub yet: the frame step does nothing, without failing
+    EXPECT_FALSE(hub.transModel);
+    controller.ctl = hub.handle<Controller>();
+    engine.runFrame(kOneStep);
+    EXPECT_TRUE(hub.transModel);
+    controller.modelTransCapab = 0;
+    engine.runFrame(kOneStep);
+    EXPECT_FALSE(hub.transModel);
+}
+
+}  // namespace
+}  // namespace rcsim
