@@ -15,16 +15,24 @@
 #include "radio/SimSwitch.h"
 #include "radio/SimTransmiter.h"
 
+#include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/res/PlatformComponents.h"
+#include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -484,6 +492,102 @@ TEST_F(ModelAssembly, MaterialNamesFromTheMainSection) {
     EXPECT_EQ(controller.defaultTranspMaterial, "Glass2");
     EXPECT_EQ(controller.bodyObj.get(), body);
     EXPECT_EQ(controller.fmodelObj.get(), flight);
+}
+
+std::filesystem::path modelFixtures() {
+    const char* source = std::getenv("RCSIM_SOURCE_DIR");
+    return std::filesystem::path(source != nullptr ? source : ".") / "tests/fixtures/model";
+}
+
+/// The generated test plane: its files, its kit template with overlay, assembled on a field for planes.
+class TestPlaneAssembly : public ::testing::Test {
+protected:
+    TestPlaneAssembly() {
+        engine.addModule<pf::RenderWorld>();
+        engine.addModule<pf::PhysicsWorld>();
+        auto& resources = engine.addModule<pf::Resources>(modelFixtures() / "resources");
+        pf::registerPlatformComponents(resources.components());
+        root = ModelControl::createInstanceFromFiles(engine, modelFixtures().string(), "testplane");
+        const auto lines = pf::FileIO::readLines(modelFixtures() / "testplane/params.txt");
+        if (root == nullptr || !lines) return;
+        controller = ModelControl::createModelFromInstanceNew(*root, &*lines, nullptr);
+        if (controller == nullptr) return;
+        controller->landPlaneFlag = 1;
+        controller->organizeModel();
+    }
+
+    pf::Engine engine;
+    pf::Node* root = nullptr;
+    ModelControl* controller = nullptr;
+};
+
+TEST_F(TestPlaneAssembly, PartsOfTheKitAndTheModelAreCreatedAndWired) {
+    ASSERT_NE(controller, nullptr);
+    EXPECT_FALSE(controller->notReady);
+    EXPECT_EQ(controller->verNumber, 7.0f);
+    EXPECT_EQ(controller->modelType, ModelControl::MODELTYPE_PLANE);
+    EXPECT_EQ(controller->planeType, ModelControl::PLANETYPE_ELLECTRIC);
+    EXPECT_EQ(controller->liftCoef, 1.0f);  // the kit's scale
+
+    std::vector<std::string> wings;
+    for (const auto& wing : controller->wingList) wings.push_back(wing->name());
+    std::sort(wings.begin(), wings.end());
+    EXPECT_EQ(wings, (std::vector<std::string>{"Elevator", "Rudder", "Tailplane", "Wing"}));
+    ASSERT_EQ(controller->propList.size(), 1u);
+    EXPECT_EQ(controller->propList[0]->name(), "PropellerNose");
+
+    ASSERT_TRUE(controller->transmiters && controller->receivers && controller->servos && controller->motors);
+    EXPECT_EQ((*controller->receivers)[0]->controllingPart(), (*controller->transmiters)[0].get());
+    EXPECT_EQ(controller->servos->size(), 2u);
+    for (const auto& servo : *controller->servos)
+        EXPECT_EQ(servo->controllingPart(), (*controller->receivers)[0].get()) << servo->name();
+    EXPECT_EQ((*controller->motors)[0]->controllingPart(), (*controller->receivers)[0].get());
+
+    for (const char* gear : {"maingear1", "maingear2", "tailgear"}) {
+        pf::Node* leg = ModelControl::findTransform(gear, root->find("body"));
+        ASSERT_NE(leg, nullptr) << gear;
+        EXPECT_NE(leg->getComponent<BasicGear>(), nullptr) << gear;
+        EXPECT_EQ(leg->parent()->name(), std::string(gear) + "_mov");
+    }
+}
+
+TEST_F(TestPlaneAssembly, OldLayoutMassStaysBehindAndTheBodyTakesTheNewOne) {
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->body.get(), nullptr);
+    EXPECT_NEAR(controller->body->mass(), 1.1f, 1e-6f);
+    const ParamsRecord* old = controller->mParams.getComponentPR("paramsOld", "1");
+    ASSERT_NE(old, nullptr);
+    EXPECT_NEAR(old->getParamNum("modelMass", 0), 9.9f, 1e-6f);
+}
+
+TEST_F(TestPlaneAssembly, CollisionBoxesHangUnderTheirBodyNodes) {
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->colliderMode, 3);
+    pf::Node* fuselage = ModelControl::findTransform("fuselage", root->find("body"));
+    ASSERT_NE(fuselage, nullptr);
+    ASSERT_EQ(fuselage->childCount(), 1u);
+    EXPECT_NE(fuselage->child(0)->getComponent<pf::Collider>(), nullptr);
+    EXPECT_EQ(root->find("Colliders"), nullptr);
+}
+
+TEST_F(TestPlaneAssembly, DropsAndRestsOnTheGround) {
+    ASSERT_NE(controller, nullptr);
+    pf::Node& ground = engine.createNode("Floor");
+    ground.setPosition({0, -2.5f, 0});
+    ground.addComponent<pf::BoxCollider>().setSize({50, 1, 50});
+    for (int frame = 0; frame < 180; ++frame) engine.runFrame(1.0f / 60.0f);
+    EXPECT_LT(controller->body->velocity().magnitude(), 0.05f);
+    // Until the gear legs build their wheels the model stands on its lowest collision box.
+    float lowest = 1e9f;
+    std::vector<pf::Node*> open{root};
+    while (!open.empty()) {
+        pf::Node* at = open.back();
+        open.pop_back();
+        for (const pf::Collider* collider : at->getComponents<pf::Collider>())
+            lowest = std::min(lowest, collider->bounds().min().y);
+        for (std::size_t i = 0; i < at->childCount(); ++i) open.push_back(at->child(i));
+    }
+    EXPECT_NEAR(lowest, -2.0f, 0.03f);
 }
 
 TEST(ModelAssemblyNodes, SearchOrders) {
