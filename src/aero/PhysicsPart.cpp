@@ -6,9 +6,13 @@
 
 namespace rcsim {
 
-ModelControl* PhysicsPart::mctx() const { return mctx_.get(); }
+ModelControl* PhysicsPart::mctx() const {
+    return mctx_.get();
+}
 
-void PhysicsPart::setMctx(ModelControl* mctx) { mctx_ = pf::Handle<ModelControl>(mctx); }
+void PhysicsPart::setMctx(ModelControl* mctx) {
+    mctx_ = pf::Handle<ModelControl>(mctx);
+}
 
 void PhysicsPart::fixedUpdate() {
     const ParamsRecord::StepScope closed(pr_);

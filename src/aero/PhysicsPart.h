@@ -66,7 +66,7 @@ protected:
 private:
     std::string name_;
     std::string type_;
-    float transformType_ = 0;  ///< convertible-model code (ModelControl::TRANSFORM_*)
+    float transformType_ = 0;     ///< convertible-model code (ModelControl::TRANSFORM_*)
     ParamsRecord* pr_ = nullptr;  ///< owned by the model's parameters, which outlive the part
     pf::Handle<ModelControl> mctx_;
     float debug_ = 0;  ///< 0 silent; 1 and 2 the kind's set-up and step lines

@@ -4,8 +4,12 @@
 
 namespace rcsim {
 
-ModelControl* CarControl::mctx() const { return mctx_.get(); }
+ModelControl* CarControl::mctx() const {
+    return mctx_.get();
+}
 
-void CarControl::setMctx(ModelControl* mctx) { mctx_ = pf::Handle<ModelControl>(mctx); }
+void CarControl::setMctx(ModelControl* mctx) {
+    mctx_ = pf::Handle<ModelControl>(mctx);
+}
 
 }  // namespace rcsim

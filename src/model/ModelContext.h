@@ -27,11 +27,11 @@ public:
     float dragCoef = 1;              ///< model-wide drag factor
     float inducedDragCoef = 1;       ///< model-wide induced-drag factor
     float waterCoef = 20;            ///< lift factor of the older water surfaces below waterLevel
-    float waterLevel = -100;  ///< m, water surface under the stock propeller while in water; -1000 once it left
-    float propLevel = 0;      ///< m, world height of the propeller's force point
-    std::shared_ptr<Wind> wind;                                    ///< the context's wind field; none: no wind
-    std::shared_ptr<GameItem> myGA;                                ///< the model's catalogue item
-    float mType = 0;                                               ///< catalogue kind (ModelControl::M_HELI ...)
+    float waterLevel = -100;         ///< m, water surface under the stock propeller while in water; -1000 once it left
+    float propLevel = 0;             ///< m, world height of the propeller's force point
+    std::shared_ptr<Wind> wind;      ///< the context's wind field; none: no wind
+    std::shared_ptr<GameItem> myGA;  ///< the model's catalogue item
+    float mType = 0;                 ///< catalogue kind (ModelControl::M_HELI ...)
     std::unordered_map<std::string, pf::Handle<pf::Collider>> wheels;  ///< wheel colliders by name
 };
 

@@ -12,9 +12,9 @@ namespace pf = rcsim::platform;
 
 class Propeller1 : public pf::Cloneable<Propeller1> {
 public:
-    float thrust = 0;          ///< thrust factor of this step; negative while braking
-    pf::Vec3 worldLiftVect;    ///< N, world axes: the thrust force applied this step
-    float propWashCoef = 1;    ///< prop-wash factor
+    float thrust = 0;        ///< thrust factor of this step; negative while braking
+    pf::Vec3 worldLiftVect;  ///< N, world axes: the thrust force applied this step
+    float propWashCoef = 1;  ///< prop-wash factor
 };
 
 }  // namespace rcsim

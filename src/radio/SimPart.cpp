@@ -27,6 +27,7 @@ void SimPart::findControllingPart(const ControlSources& parts) {
         pf::Log::debug("SimPart: findControllingPart:  name=" + name_ + " inputName,Type=" + inputName_ + " " +
                        inputType_);
     for (ControlDataInterface* candidate : *parts) {
+        if (candidate == nullptr) continue;
         auto* part = dynamic_cast<SimPart*>(candidate);
         if (part == nullptr || !linksTo(*part)) {
             if (trace)

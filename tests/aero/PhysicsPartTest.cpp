@@ -6,6 +6,7 @@
 #include "aero/PhysicsTailRotor.h"
 #include "aero/PhysicsWing.h"
 #include "contact/BasicGear.h"
+#include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
 #include "platform/scene/Engine.h"
 
@@ -74,6 +75,16 @@ TEST_F(PhysicsPartTest, AccessorsKeepWhatTheAssemblySets) {
     EXPECT_EQ(part.pr(), &record);
     EXPECT_EQ(part.transformType(), 12.0f);
     EXPECT_EQ(part.debug(), 2.0f);
+}
+
+TEST_F(PhysicsPartTest, TheOwnerReadsNullOnceItIsGone) {
+    pf::Node& model = engine.createNode("Model");
+    auto& owner = model.addComponent<ModelControl>();
+    auto& part = node.addComponent<PhysicsWing>();
+    part.setMctx(&owner);
+    EXPECT_EQ(part.mctx(), &owner);
+    engine.destroyImmediate(model);
+    EXPECT_EQ(part.mctx(), nullptr);  // a weak link: never a dangling pointer
     part.setMctx(nullptr);
     EXPECT_EQ(part.mctx(), nullptr);
 }

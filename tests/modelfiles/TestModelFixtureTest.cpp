@@ -37,8 +37,12 @@ fs::path sourceDir() {
     const char* source = std::getenv("RCSIM_SOURCE_DIR");
     return source != nullptr ? fs::path(source) : fs::path(".");
 }
-fs::path fixtures() { return sourceDir() / "tests/fixtures/model"; }
-std::string modelData() { return (fixtures() / "testplane/data").string() + "/"; }
+fs::path fixtures() {
+    return sourceDir() / "tests/fixtures/model";
+}
+std::string modelData() {
+    return (fixtures() / "testplane/data").string() + "/";
+}
 
 std::vector<char> bytesOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -113,7 +117,8 @@ TEST_F(TestModelFixture, BodyPartsSitWhereTheyAreDrawn) {
     }
     for (const char* gear : {"maingear1", "maingear2", "tailgear"}) EXPECT_EQ(body.find(gear)->parent(), &body) << gear;
     EXPECT_EQ(loader.ht.size(), 3u);
-    for (const char* rot : {"Elevator_rot", "Rudder_rot", "PropellerNose_rot"}) EXPECT_TRUE(loader.ht.contains(rot)) << rot;
+    for (const char* rot : {"Elevator_rot", "Rudder_rot", "PropellerNose_rot"})
+        EXPECT_TRUE(loader.ht.contains(rot)) << rot;
 }
 
 TEST_F(TestModelFixture, PivotFramesGiveTheHingeAndThrustAxes) {
@@ -126,11 +131,10 @@ TEST_F(TestModelFixture, PivotFramesGiveTheHingeAndThrustAxes) {
     };
     const pf::Vec3 x = pf::Vec3::right(), y = pf::Vec3::up(), z = pf::Vec3::forward();
     const std::vector<Row> rows = {
-        {&body, "Elevator_mov", {0, 0.05f, -0.6f}, x, y, z},                 // hinge along x
-        {&body, "Rudder_mov", {0, 0.15f, -0.6f}, y, -x, z},                  // a vertical surface: span up
-        {&body, "PropellerNose_mov", {0, 0, 0.42f}, x, z, -y},               // thrust axis (local up) forward
-        {&flight, "Wing_mov", {0, 0.06f, 0.025f}, x, y, z},
-        {&flight, "Rudder_mov", {0, 0.15f, -0.6f}, y, -x, z},
+        {&body, "Elevator_mov", {0, 0.05f, -0.6f}, x, y, z},    // hinge along x
+        {&body, "Rudder_mov", {0, 0.15f, -0.6f}, y, -x, z},     // a vertical surface: span up
+        {&body, "PropellerNose_mov", {0, 0, 0.42f}, x, z, -y},  // thrust axis (local up) forward
+        {&flight, "Wing_mov", {0, 0.06f, 0.025f}, x, y, z},      {&flight, "Rudder_mov", {0, 0.15f, -0.6f}, y, -x, z},
         {&flight, "PropellerNose_mov", {0, 0, 0.42f}, x, z, -y},
     };
     for (const Row& row : rows) {
@@ -237,7 +241,8 @@ TEST_F(TestModelParams, EveryNamedPartExists) {
         for (const std::string& name : names(type)) {
             const ParamsRecord& record = *params.getComponentPR(type, name);
             const std::string inputType = record.getParamVal("", "inputType");
-            EXPECT_NE(params.getComponentPR(inputType, record.getParamVal("", "inputName")), nullptr) << type << "." << name;
+            EXPECT_NE(params.getComponentPR(inputType, record.getParamVal("", "inputName")), nullptr)
+                << type << "." << name;
         }
     }
     for (const std::string& name : names("servo")) {
@@ -248,7 +253,8 @@ TEST_F(TestModelParams, EveryNamedPartExists) {
             << name;
     }
     const ParamsRecord& prop = *params.getComponentPR("propeller", "PropellerNose");
-    EXPECT_NE(params.getComponentPR(prop.getParamVal("", "inputMotorType"), prop.getParamVal("", "inputMotorName")), nullptr);
+    EXPECT_NE(params.getComponentPR(prop.getParamVal("", "inputMotorType"), prop.getParamVal("", "inputMotorName")),
+              nullptr);
     EXPECT_EQ(params.getComponentPR("liftsurface", "Tailplane")->getParamVal("", "thrustWashName"), "PropellerNose");
 
     // Surfaces and the propeller bind their flight-model nodes; the break parts name collision nodes.
@@ -269,16 +275,17 @@ TEST_F(TestModelParams, EveryNamedPartExists) {
 TEST(TestModelSounds, ThePlaneSetIsReadable) {
     for (const char* file : {"plane.wav", "crash1.wav"}) {
         const std::vector<char> bytes = bytesOf(fixtures() / "testplane/wavdata" / file);
-        const auto pcm = pf::WavReader::read(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), file);
+        const auto pcm =
+            pf::WavReader::read(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), file);
         ASSERT_TRUE(pcm.has_value()) << file;
         EXPECT_EQ(pcm->channels, 1) << file;
         EXPECT_GE(pcm->duration(), 0.2) << file;
         EXPECT_LE(pcm->duration(), 1.0) << file;  // short: the fixture stays small
         int loudest = 0;
         for (std::size_t i = 0; i + 1 < pcm->bytes.size(); i += 2)
-            loudest = std::max(loudest, std::abs(static_cast<int>(static_cast<std::int16_t>(
-                                            pcm->bytes[i] | (pcm->bytes[i + 1] << 8)))));
+            loudest = std::max(
+                loudest,
+                std::abs(static_cast<int>(static_cast<std::int16_t>(pcm->bytes[i] | (pcm->bytes[i + 1] << 8)))));
         EXPECT_GT(loudest, 3000) << file;  // not silence
     }
 }

@@ -112,13 +112,15 @@ TEST_F(Linking, NameAndTypeMustBothMatchExactly) {
     for (const Row& row : rows) {
         auto part = partFedBy(row.inputName, row.inputType);
         part->findControllingPart(controlSources(receivers));
-        EXPECT_EQ(part->controllingPart(), row.expected < 0 ? nullptr : receiver(static_cast<std::size_t>(row.expected)))
+        EXPECT_EQ(part->controllingPart(),
+                  row.expected < 0 ? nullptr : receiver(static_cast<std::size_t>(row.expected)))
             << row.inputName << " " << row.inputType;
     }
 }
 
 TEST_F(Linking, TheFirstMatchInAnArrayWins) {
-    receivers->push_back(std::make_unique<SimReceiver>("receiver", "rx1"));  // cannot happen in a file; proves the walk stops
+    // A second "rx1" cannot come from a file; here it proves that the walk stops at the first.
+    receivers->push_back(std::make_unique<SimReceiver>("receiver", "rx1"));
     auto part = partFedBy("rx1", "receiver");
     part->findControllingPart(controlSources(receivers));
     EXPECT_EQ(part->controllingPart(), receiver(0));
