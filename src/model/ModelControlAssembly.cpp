@@ -59,6 +59,12 @@ pf::Node* childNamed(const pf::Node* node, std::string_view name) {
     return nullptr;
 }
 
+/// A parameter's whole part as an int; values beyond the int range are held at its ends.
+int wholeNumber(float value) {
+    constexpr float kLimit = 2147483520.0f;  // largest float below 2^31
+    return static_cast<int>(std::trunc(std::clamp(value, -kLimit, kLimit)));
+}
+
 template <class Part>
 void identify(Part& part, const std::string& name, const std::string& type, ParamsRecord& record, ModelControl& owner) {
     part.setName(name);
@@ -143,8 +149,8 @@ void ModelControl::readModelValues() {
     dragCoef = 2 * pr->getParamNum(dragCoef, "scaleDragCoef");
     modelType = pr->getParamNum(0, "modelType");
     modelSubType = pr->getParamNum(0, "modelSubType");
-    modelTransCapab = static_cast<int>(std::trunc(pr->getParamNum(0, "modelTransCapab")));
-    modelTransState = static_cast<int>(std::trunc(pr->getParamNum(0, "modelTransState")));
+    modelTransCapab = wholeNumber(pr->getParamNum(0, "modelTransCapab"));
+    modelTransState = wholeNumber(pr->getParamNum(0, "modelTransState"));
     chooseStartMode();
     planeType = pr->getParamNum(0, "planeType");
     inducedDragCoef = 2 * pr->getParamNum(inducedDragCoef, "scaleInducedDragCoef");

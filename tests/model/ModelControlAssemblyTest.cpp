@@ -406,6 +406,24 @@ TEST_F(ModelAssembly, UnusableMassesFallBackToTheDefault) {
     }
 }
 
+TEST_F(ModelAssembly, HostileParameterLinesGiveAWorkingModel) {
+    rotNode("Wing", *flight);
+    assemble({"modelTransCapab 1e30", "modelTransState -1e30", "modelMass 1e38", "scaleLiftCoef nonsense",
+              "centerOfGravity 1 2", "dimensions 1 2 x", "breakPart ../../etc 1"},
+             join({section("liftsurface.Wing", {"thrustWashName ../x"}), section("servo.s", {"inputName"}),
+                   section("servo.s", {"inputType servo"}), section("control.car")}));
+    EXPECT_FALSE(controller.notReady);
+    EXPECT_EQ(controller.modelTransCapab, 2147483520);
+    EXPECT_EQ(controller.liftCoef, 2.0f);
+    EXPECT_EQ(controller.centerOfGravity, pf::Vec3(0, 0, 0));
+    EXPECT_EQ(controller.dimensions, pf::Vec3(0, 0, 0));
+    ASSERT_NE(controller.body.get(), nullptr);
+    EXPECT_EQ(controller.body->mass(), 1e38f);
+    ASSERT_TRUE(controller.servos.has_value());
+    EXPECT_EQ(controller.servos->size(), 1u);
+    EXPECT_EQ((*controller.servos)[0]->controllingPart(), nullptr);  // a servo is never fed by a servo
+}
+
 /// A gear leg: a small box of vertices given in the node's own frame.
 void addWheelMesh(pf::Node& gear, const pf::Vec3& centre, float radius) {
     std::vector<pf::Vec3> vertices;
