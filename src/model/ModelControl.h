@@ -381,6 +381,12 @@ public:
     float getGroundDistance(const pf::Vec3& position) const;
     /// Casts the ground ray below p (layers 0 and 15) and updates the ground fields.
     void updateGroundDistance(const pf::Vec3& p);
+    /// The exhaust smoke from the shipped "Common/Smoke/Smoke1", stopped; none leaves smokeFlag -1.
+    void loadSmoke();
+    /// Start speed, size, rate and colour of the smoke from the engine speed and smokeFlag.
+    void updateSmoke();
+    /// The blob shadow under the last ground point, shrinking with the model's height above it.
+    void placeShadow(float modelHeight);
 
     // --- node helpers --------------------------------------------------------------------------
     /// Depth first, node before children: the node named name in tr's subtree.

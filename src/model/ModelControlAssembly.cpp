@@ -133,6 +133,7 @@ void ModelControl::organizeModel() {
     fmodelObj = pf::Handle<pf::Node>(childNamed(&top, "fmodel"));
     bodyObj = pf::Handle<pf::Node>(childNamed(&top, "body"));
     readMaterialNames();
+    loadSmoke();
 
     if (pf::Node* root = model.get()) {
         pf::RigidBody& rigid = root->addComponent<pf::RigidBody>();

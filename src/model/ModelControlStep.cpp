@@ -13,9 +13,13 @@
 #include "radio/SimSwitch.h"
 #include "radio/SimTransmiter.h"
 
+#include "platform/audio/Audio.h"
 #include "platform/io/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/res/Prefab.h"
+#include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
@@ -28,6 +32,22 @@ namespace {
 constexpr float kProbeRise = 100;         ///< m above the model the ground ray starts
 constexpr float kProbeLength = 1000;      ///< m
 constexpr float kGroundPlaneDrop = 0.5f;  ///< m below the ground level
+constexpr float kShadowLift = 0.01f;      ///< m above the ground point
+constexpr float kShadowParked = -10000;   ///< m: where the shadow waits while over water
+constexpr float kShadowSmallest = 0.1f;   ///< scale factor at and above s_height
+
+/// A copy of the shipped scene object at path, or null (the engine has no resources or none is there).
+pf::Node* instantiateResource(pf::Engine& engine, std::string_view path) {
+    pf::Resources* resources = engine.module<pf::Resources>();
+    const std::shared_ptr<pf::Prefab> prefab = resources != nullptr ? resources->load<pf::Prefab>(path) : nullptr;
+    return prefab != nullptr ? &prefab->instantiate(engine) : nullptr;
+}
+
+void collectSmokeSystems(pf::Node& node, std::vector<pf::ParticleSystem*>& found) {
+    if (node.name() == "Smoke1")
+        for (pf::ParticleSystem* system : node.getComponents<pf::ParticleSystem>()) found.push_back(system);
+    for (std::size_t i = 0; i < node.childCount(); ++i) collectSmokeSystems(*node.child(i), found);
+}
 
 template <class Parts>
 std::size_t countOf(const Parts& parts) {
@@ -46,6 +66,14 @@ void ModelControl::start() {
         setColLayer(*root, LAYER_MODEL_COLLIDER);
         colLayersSet = true;
     }
+    if (pf::Node* blob = instantiateResource(engine(), "Shadow1")) {
+        blob->setName(node().name() + "Shadow");
+        shadow = blob->handle();
+        const pf::Vec3 low = getModelBoundsMin();
+        const pf::Vec3 high = getModelBoundsMax();
+        s_scale1 = s_scale * 0.1f * 0.5f * ((high.x - low.x) + (high.z - low.z));
+    }
+    if (auto* audio = engine().module<pf::Audio>()) audio->setMasterVolume(1);
     createCarControl();
     if (!groundPlane) groundPlane = engine().createNode(node().name() + "GroundPlane").handle();
     failedParts_.reserve(countOf(transmiters) + countOf(servos) + countOf(gyros) + countOf(mixers) +
@@ -94,9 +122,13 @@ void ModelControl::update() {
         if (hub == nullptr) return;  // no hub pushed yet: nothing this frame
         hub->transModel = modelTransCapab >= 1;
         const float dt = engine().time().deltaTime();
+        updateSmoke();
         if (servos)
             for (const std::unique_ptr<SimServo>& servo : *servos) servo->Update(dt);
-        if (const pf::Node* root = model.get()) updateGroundDistance(root->position());
+        if (const pf::Node* root = model.get()) {
+            updateGroundDistance(root->position());
+            placeShadow(root->position().y);
+        }
     } catch (const std::exception&) {
         // A failing frame step ends this frame's step; the next frame starts again.
     }
@@ -120,6 +152,54 @@ void ModelControl::updateGroundDistance(const pf::Vec3& p) {
     groundLevel = groundProj.y;
     groundDistance = p.y - groundLevel;
     if (pf::Node* plane = groundPlane.get()) plane->setLocalPosition({0, groundLevel - kGroundPlaneDrop, 0});
+}
+
+void ModelControl::placeShadow(float modelHeight) {
+    pf::Node* blob = shadow.get();
+    if (blob == nullptr) return;
+    const float y = overWater ? kShadowParked : groundProj.y + kShadowLift;
+    blob->setPosition({groundProj.x, y, groundProj.z});
+    const float h = std::clamp(modelHeight - y, 0.0f, s_height);
+    const float shrink = s_height > 0 ? (s_height - h) / s_height : 0.0f;
+    s_scale2 = s_scale1 * std::max(shrink, kShadowSmallest);
+    blob->setLocalScale({s_scale2, 1, s_scale2});
+}
+
+void ModelControl::loadSmoke() {
+    smokeFlag = -1;
+    pf::Node* root = model.get();
+    pf::Node* smoke = root != nullptr ? instantiateResource(engine(), "Common/Smoke/Smoke1") : nullptr;
+    if (smoke == nullptr) return;
+    smoke->setName("Smoke1");
+    smoke->setParent(root, true);
+    smoke1 = smoke->handle();
+    std::vector<pf::ParticleSystem*> systems;
+    collectSmokeSystems(*root, systems);
+    for (pf::ParticleSystem* system : systems) {
+        smoke1System = system->handle<pf::ParticleSystem>();
+        system->stop();
+        smokeFlag = 0;
+        if (modelType == MODELTYPE_HELI) system->node().rotate({90, 0, 0}, pf::Space::Self);
+    }
+}
+
+void ModelControl::updateSmoke() {
+    pf::ParticleSystem* system = smoke1System.get();
+    if (system == nullptr || smokeFlag <= 0) return;
+    const bool heli = modelType == MODELTYPE_HELI;
+    float speed = 0.5f;
+    float size = 0.3f;
+    if (rpm >= 0.05f) {
+        speed = std::max(5 * rpm, 3.0f);
+        size = 1;
+    }
+    if (heli) speed = 0.5f * relativePropPitchDegree;
+    system->main.startSpeed = speed;
+    system->main.startSize = size;
+    const bool heavy = smokeFlag == 2;
+    system->emission.rateOverTime = heavy ? 200.0f : 100.0f;
+    const float alpha = heavy ? (heli ? 40.0f : 100.0f) : (heli ? 20.0f : 50.0f);
+    system->main.startColor = pf::Color(1, 1, 1, alpha / 255.0f);
 }
 
 }  // namespace rcsim

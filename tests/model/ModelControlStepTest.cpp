@@ -13,7 +13,13 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/res/PlatformComponents.h"
+#include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
+
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +200,115 @@ TEST_F(ModelStep, FrameStepFlagsTheHubForConvertibles) {
     controller.modelTransCapab = 0;
     engine.runFrame(kOneStep);
     EXPECT_FALSE(hub.transModel);
+}
+
+TEST(ModelSmoke, SpeedSizeRateAndColourFollowTheEngine) {
+    struct Row {
+        const char* what;
+        float modelType, flag, rpm, pitch;
+        float speed, size, rate, alpha;  // alpha in 1/255
+    };
+    const std::vector<Row> rows = {
+        {"plane idling, light", ModelControl::MODELTYPE_PLANE, 1, 0.01f, 0, 0.5f, 0.3f, 100, 50},
+        {"plane half speed: at least 3", ModelControl::MODELTYPE_PLANE, 1, 0.5f, 0, 3, 1, 100, 50},
+        {"plane full, heavy", ModelControl::MODELTYPE_PLANE, 2, 1, 0, 5, 1, 200, 100},
+        {"helicopter: speed from the blade pitch", ModelControl::MODELTYPE_HELI, 2, 0.8f, 6, 3, 1, 200, 40},
+        {"helicopter idling, light", ModelControl::MODELTYPE_HELI, 1, 0, 4, 2, 0.3f, 100, 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        pf::Engine engine;
+        pf::Node& model = engine.createNode("Model");
+        ModelControl& mc = model.addComponent<ModelControl>();
+        auto& system = engine.createNode("Smoke1", &model).addComponent<pf::ParticleSystem>();
+        mc.smoke1System = system.handle<pf::ParticleSystem>();
+        mc.modelType = row.modelType;
+        mc.smokeFlag = row.flag;
+        mc.rpm = row.rpm;
+        mc.relativePropPitchDegree = row.pitch;
+        mc.updateSmoke();
+        EXPECT_NEAR(system.main.startSpeed.min, row.speed, 1e-5f);
+        EXPECT_NEAR(system.main.startSize.min, row.size, 1e-5f);
+        EXPECT_EQ(system.emission.rateOverTime, row.rate);
+        EXPECT_NEAR(system.main.startColor.a, row.alpha / 255.0f, 1e-6f);
+    }
+}
+
+TEST(ModelSmoke, OffOrMissingSmokeIsLeftAlone) {
+    pf::Engine engine;
+    pf::Node& model = engine.createNode("Model");
+    ModelControl& mc = model.addComponent<ModelControl>();
+    mc.updateSmoke();  // no system: nothing
+    auto& system = engine.createNode("Smoke1", &model).addComponent<pf::ParticleSystem>();
+    mc.smoke1System = system.handle<pf::ParticleSystem>();
+    mc.smokeFlag = 0;
+    mc.rpm = 1;
+    mc.updateSmoke();
+    EXPECT_EQ(system.emission.rateOverTime, pf::ParticleSystem::Emission{}.rateOverTime);
+}
+
+TEST(ModelSmoke, LoadedFromTheShippedSmokeStoppedAndTurnedForHelicopters) {
+    test::TempDir res;
+    res.write("Common/Smoke/Smoke1.prefab", R"({"name": "Smoke1", "components": [{"type": "ParticleSystem"}]})");
+    for (const float type : {ModelControl::MODELTYPE_PLANE, ModelControl::MODELTYPE_HELI}) {
+        SCOPED_TRACE(type);
+        pf::Engine engine;
+        engine.addModule<pf::RenderWorld>();
+        auto& resources = engine.addModule<pf::Resources>(res.path());
+        pf::registerPlatformComponents(resources.components());
+        pf::Node& model = engine.createNode("Model");
+        ModelControl& mc = model.addComponent<ModelControl>();
+        mc.model = model.handle();
+        mc.modelType = type;
+        mc.loadSmoke();
+        EXPECT_EQ(mc.smokeFlag, 0.0f);
+        ASSERT_TRUE(mc.smoke1System);
+        EXPECT_FALSE(mc.smoke1System->isPlaying());
+        pf::Node* smoke = model.find("Smoke1");
+        ASSERT_NE(smoke, nullptr);
+        const float forwardUp = pf::Vec3::dot(smoke->forward(), pf::Vec3(0, 1, 0));
+        EXPECT_NEAR(std::abs(forwardUp), type == ModelControl::MODELTYPE_HELI ? 1.0f : 0.0f, 1e-4f);
+    }
+    pf::Engine bare;
+    pf::Node& model = bare.createNode("Model");
+    ModelControl& mc = model.addComponent<ModelControl>();
+    mc.model = model.handle();
+    mc.loadSmoke();
+    EXPECT_EQ(mc.smokeFlag, -1.0f);
+    EXPECT_EQ(model.childCount(), 0u);
+}
+
+TEST(ModelShadow, ShrinksWithHeightAndParksOverWater) {
+    struct Row {
+        const char* what;
+        float modelHeight;
+        bool water;
+        float y, scale;
+    };
+    const std::vector<Row> rows = {
+        {"on the ground: full size", -1.99f, false, -1.99f, 2},
+        {"4 m up: 60 %", 2.01f, false, -1.99f, 1.2f},
+        {"above s_height: 10 %", 30, false, -1.99f, 0.2f},
+        {"over water: parked at 10 %", 1, true, -10000, 0.2f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        pf::Engine engine;
+        pf::Node& model = engine.createNode("Model");
+        ModelControl& mc = model.addComponent<ModelControl>();
+        pf::Node& blob = engine.createNode("ModelShadow");
+        mc.shadow = blob.handle();
+        mc.s_scale1 = 2;
+        mc.groundProj = {3, -2, 4};
+        mc.overWater = row.water;
+        mc.placeShadow(row.modelHeight);
+        EXPECT_NEAR(blob.position().x, 3, 1e-4f);
+        EXPECT_NEAR(blob.position().y, row.y, 1e-3f);
+        EXPECT_NEAR(blob.position().z, 4, 1e-4f);
+        EXPECT_NEAR(blob.localScale().x, row.scale, 1e-4f);
+        EXPECT_NEAR(blob.localScale().z, row.scale, 1e-4f);
+        EXPECT_EQ(blob.localScale().y, 1.0f);
+    }
 }
 
 }  // namespace
