@@ -180,6 +180,7 @@ void ModelControl::loadBody(ModelLoader& loader, const std::string& folder, bool
         if (root == nullptr) {
             pf::Log::warning("load is NULL------------");
             root = &engine().createNode("body");
+            failed = true;  // nothing to copy into a collision tree
         } else {
             mParams.bHT = loader.ht;
         }
@@ -212,7 +213,7 @@ bool ModelControl::loadColliders(ModelLoader& loader, const std::string& folder,
         if (root == nullptr) {
             pf::Node* bodyNode = ownChild("body");
             if (bodyFailed || bodyNode == nullptr) {
-                // A copy of a body that did not load would be a model without any collider.
+                // A copy of a body that is missing or did not load would be a model without any collider.
                 pf::Log::error("Model Control: LoadModel: the body did not load and there is no colbody: " +
                                appDataPath + modelDirName + " cannot be built");
                 return false;

@@ -347,6 +347,10 @@ public:
     void getModelBounds(const pf::Node& node);
 
     // --- assembly ------------------------------------------------------------------------------
+    /// Most parts of one kind (radio kind, or physical kind) a model is built with. Linking compares
+    /// every part with every candidate, so a hostile file with tens of thousands of sections would stall
+    /// the app; the sections beyond the cap are left out with one log line per kind.
+    static constexpr std::size_t kMaxSectionsPerKind = 256;
     /// Turns the loaded, parameterised model into a working one; ends with notReady false.
     void organizeModel();
     void createOldGear();
@@ -417,6 +421,9 @@ private:
     void scanFlightModel(pf::Node& node);
     bool addFlightModelPart(pf::Node& carrier, const std::string& partName);
     static void disableRenderers(pf::Node& node);
+    /// The section names of a kind, at most kMaxSectionsPerKind of them.
+    std::optional<std::vector<std::string>> cappedComponentNames(std::string_view kind);
+    void logSectionCap(std::string_view kind);
     template <class Part>
     void createRadioParts(RadioParts<Part>& parts, std::string_view kind);
     template <class Part>
@@ -437,6 +444,7 @@ private:
 
     std::array<MassGroup, kModeCount> massByMode_{};
     std::vector<const SimPart*> failedParts_;  ///< radio parts whose step failure was logged
+    std::vector<std::string> cappedKinds_;     ///< kinds whose section cap was logged
 };
 
 }  // namespace rcsim

@@ -89,6 +89,15 @@ ModelControl::PhysicsParts<T> arrayOf(const std::vector<pf::Handle<T>>& list) {
     return std::vector<pf::Handle<T>>(list);
 }
 
+bool finiteVector(const pf::Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+/// A diagonal inertia tensor the body accepts: finite and not negative.
+bool usableInertia(const pf::Vec3& v) {
+    return finiteVector(v) && v.x >= 0 && v.y >= 0 && v.z >= 0;
+}
+
 /// World box around the mesh's vertices as the node places them.
 pf::Bounds worldMeshBounds(const pf::Node& node, const pf::Mesh& mesh) {
     const std::vector<pf::Vec3>& vertices = mesh.vertices();
@@ -189,13 +198,18 @@ void ModelControl::readMaterialNames() {
 void ModelControl::readMassProperties() {
     // One group per mode (heli, plane, boat, car, drone), read here so the physics step looks nothing up.
     // A mass the body would refuse, or a negative moment, falls back to the default with one log line.
-    if (!(modelMass > 0)) {
-        pf::Log::warning("organizeModel: modelMass " + std::to_string(modelMass) + " is not positive, using 1");
+    if (!(modelMass > 0) || !std::isfinite(modelMass)) {
+        pf::Log::warning("organizeModel: modelMass " + std::to_string(modelMass) +
+                         " is not a positive finite mass, using 1");
         modelMass = 1;
     }
-    if (dimensions.x < 0 || dimensions.y < 0 || dimensions.z < 0) {
-        pf::Log::warning("organizeModel: negative dimensions, using 0 0 0");
+    if (!usableInertia(dimensions)) {
+        pf::Log::warning("organizeModel: negative or non-finite dimensions, using 0 0 0");
         dimensions = pf::Vec3();
+    }
+    if (!finiteVector(centerOfGravity)) {
+        pf::Log::warning("organizeModel: non-finite centerOfGravity, using 0 0 0");
+        centerOfGravity = pf::Vec3();
     }
     for (std::size_t mode = 0; mode < kModeCount; ++mode) {
         const int index = static_cast<int>(mode);
@@ -203,14 +217,18 @@ void ModelControl::readMassProperties() {
         group.centerOfMass = pr->getParamVect(centerOfGravity, "centerOfGravity", index);
         group.mass = pr->getParamNum(modelMass, "modelMass", index);
         group.inertia = pr->getParamVect(dimensions, "dimensions", index);
-        if (!(group.mass > 0)) {
-            pf::Log::warning("organizeModel: modelMass of mode " + std::to_string(mode) + " is not positive, using " +
-                             std::to_string(modelMass));
+        if (!(group.mass > 0) || !std::isfinite(group.mass)) {
+            pf::Log::warning("organizeModel: modelMass of mode " + std::to_string(mode) +
+                             " is not a positive finite mass, using " + std::to_string(modelMass));
             group.mass = modelMass;
         }
-        if (group.inertia.x < 0 || group.inertia.y < 0 || group.inertia.z < 0) {
-            pf::Log::warning("organizeModel: negative dimensions of mode " + std::to_string(mode));
+        if (!usableInertia(group.inertia)) {
+            pf::Log::warning("organizeModel: negative or non-finite dimensions of mode " + std::to_string(mode));
             group.inertia = dimensions;
+        }
+        if (!finiteVector(group.centerOfMass)) {
+            pf::Log::warning("organizeModel: non-finite centerOfGravity of mode " + std::to_string(mode));
+            group.centerOfMass = centerOfGravity;
         }
     }
 }
@@ -326,7 +344,18 @@ void ModelControl::scanFlightModel(pf::Node& node) {
 }
 
 bool ModelControl::addFlightModelPart(pf::Node& carrier, const std::string& partName) {
-    const auto record = [&](std::string_view type) { return mParams.getComponentPR(type, partName); };
+    const auto record = [&](std::string_view type) -> ParamsRecord* {
+        const std::size_t made = type == "dragsphere"  ? dragSphereList.size()
+                                 : type == "mainrotor" ? mainRotList.size()
+                                 : type == "tailrotor" ? tailRotList.size()
+                                 : type == "propeller" ? propList.size()
+                                                       : wingList.size();
+        if (made >= kMaxSectionsPerKind) {
+            logSectionCap(type);
+            return nullptr;
+        }
+        return mParams.getComponentPR(type, partName);
+    };
     if (partName.starts_with("Sphere")) {
         ParamsRecord* section = record("dragsphere");
         if (section == nullptr) return false;
@@ -376,14 +405,14 @@ void ModelControl::createLiftsurfaces1() {
         pf::Node* rot = findChild(bodyNode, partName + "_rot");
         return rot != nullptr && rot->childCount() > 0 ? rot->child(0) : nullptr;
     };
-    for (const std::string& partName : mParams.getComponentNames("liftsurface").value_or(std::vector<std::string>{})) {
+    for (const std::string& partName : cappedComponentNames("liftsurface").value_or(std::vector<std::string>{})) {
         ParamsRecord* section = mParams.getComponentPR("liftsurface", partName);
         pf::Node* carrier = section != nullptr ? dummyCarrier(partName) : nullptr;
         if (carrier == nullptr) continue;
         wingList.push_back(addPhysicsPart<PhysicsWing>(*carrier, partName, "liftsurface", *section,
                                                        ParamsRecord::T_DUMMYSURFACE, *this));
     }
-    for (const std::string& partName : mParams.getComponentNames("propeller").value_or(std::vector<std::string>{})) {
+    for (const std::string& partName : cappedComponentNames("propeller").value_or(std::vector<std::string>{})) {
         ParamsRecord* section = mParams.getComponentPR("propeller", partName);
         pf::Node* carrier = section != nullptr ? dummyCarrier(partName) : nullptr;
         if (carrier == nullptr) continue;
@@ -402,9 +431,26 @@ void ModelControl::createArrayObjects() {
 
 // --- radio parts ------------------------------------------------------------------------------------
 
+std::optional<std::vector<std::string>> ModelControl::cappedComponentNames(std::string_view kind) {
+    std::optional<std::vector<std::string>> names = mParams.getComponentNames(kind);
+    if (names && names->size() > kMaxSectionsPerKind) {
+        logSectionCap(kind);
+        names->resize(kMaxSectionsPerKind);
+    }
+    return names;
+}
+
+void ModelControl::logSectionCap(std::string_view kind) {
+    const std::string word(kind);
+    if (std::find(cappedKinds_.begin(), cappedKinds_.end(), word) != cappedKinds_.end()) return;
+    cappedKinds_.push_back(word);
+    pf::Log::warning("organizeModel: more than " + std::to_string(kMaxSectionsPerKind) + " " + word +
+                     " sections; only the first " + std::to_string(kMaxSectionsPerKind) + " are built");
+}
+
 template <class Part>
 void ModelControl::createRadioParts(RadioParts<Part>& parts, std::string_view kind) {
-    const std::optional<std::vector<std::string>> names = mParams.getComponentNames(kind);
+    const std::optional<std::vector<std::string>> names = cappedComponentNames(kind);
     if (!names) {
         parts.reset();
         return;

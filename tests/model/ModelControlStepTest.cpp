@@ -23,9 +23,84 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// Allocation counting for the physics-step test: every allocation of this executable passes here; only
+// those made while counting is on are counted.
+namespace {
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocationCount{0};
+
+void* countedAllocation(std::size_t size) {
+    if (countingAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+
+void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment) {
+    if (countingAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1, std::memory_order_relaxed);
+    const auto align = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = (size + align - 1) / align * align;
+    if (void* memory = std::aligned_alloc(align, rounded == 0 ? align : rounded)) return memory;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return countedAllocation(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return countedAlignedAllocation(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return countedAlignedAllocation(size, alignment);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
 
 namespace rcsim {
 namespace {
@@ -151,6 +226,60 @@ TEST_F(ModelStep, AngularVelocityIsTakenIntoModelAxes) {
     EXPECT_NEAR(controller.localAngularVelocity.x, local.x, 1e-3f);
     EXPECT_NEAR(std::abs(controller.localAngularVelocity.x), 2.0f, 1e-2f);
     EXPECT_NEAR(controller.localAngularVelocity.y, 0.0f, 1e-2f);
+}
+
+/// Sections of every radio kind (20 parts, wired receiver -> servos, mixers, gyros, switch, motors) and a
+/// main section with mass properties.
+Lines twentyRadioParts() {
+    Lines lines = {"#begin params",    "verNumber 6", "modelMass 2.5", "centerOfGravity 0 0.1 0.02",
+                   "dimensions 1 2 3", "#end params"};
+    const auto section = [&lines](const std::string& kind, const std::string& name, const Lines& keys) {
+        lines.push_back("#begin " + kind + "." + name);
+        lines.insert(lines.end(), keys.begin(), keys.end());
+        lines.push_back("#end " + kind + "." + name);
+    };
+    section("transmiter", "Tx", {"debug 0"});
+    section("receiver", "Rx", {"inputName Tx", "inputType transmiter"});
+    for (int i = 0; i < 8; ++i) section("servo", "S" + std::to_string(i), {"inputName Rx", "inputType receiver"});
+    for (int i = 0; i < 3; ++i) section("mixer", "M" + std::to_string(i), {"inputName Rx", "inputType receiver"});
+    for (int i = 0; i < 3; ++i) section("gyro", "G" + std::to_string(i), {"inputName Rx", "inputType receiver"});
+    section("switch", "Sw", {"inputName S0", "inputType servo"});
+    for (int i = 0; i < 3; ++i) section("motor", "E" + std::to_string(i), {"inputName Rx", "inputType receiver"});
+    return lines;
+}
+
+TEST(ModelPhysicsStep, MassPropertiesAndTwentyRadioPartsAllocateNothing) {
+    pf::Engine engine;
+    engine.addModule<pf::PhysicsWorld>();
+    pf::Node& root = engine.createNode("Model");
+    ModelControl& mc = root.addComponent<ModelControl>();
+    engine.createNode("part", &engine.createNode("body", &root)).addComponent<pf::BoxCollider>();
+    ASSERT_EQ(mc.mParams.loadParams(twentyRadioParts()), 0.0f);
+    mc.pr = mc.mParams.getComponentPR("params", "params");
+    mc.model = root.handle();
+    mc.colliderMode = 1;
+    mc.organizeModel();
+    std::size_t parts = 0;
+    for (std::size_t count : {mc.transmiters->size(), mc.receivers->size(), mc.servos->size(), mc.mixers->size(),
+                              mc.gyros->size(), mc.switches->size(), mc.motors->size()})
+        parts += count;
+    ASSERT_EQ(parts, 20u);
+    engine.runFrame(kOneStep);  // start-up and a first physics step
+
+    allocationCount = 0;
+    countingAllocations = true;
+    for (int step = 0; step < 1000; ++step) mc.fixedUpdate();
+    countingAllocations = false;
+    EXPECT_EQ(allocationCount.load(), 0);
+    EXPECT_NEAR(mc.body->mass(), 2.5f, 1e-6f);
+    EXPECT_NEAR(mc.body->centerOfMass().y, 0.1f, 1e-6f);
+    EXPECT_NEAR(mc.body->inertiaTensor().z, 3, 1e-6f);
+
+    // The counter sees an allocation when there is one.
+    countingAllocations = true;
+    auto probe = std::make_unique<int>(1);
+    countingAllocations = false;
+    EXPECT_GE(allocationCount.load(), 1);
 }
 
 TEST(ModelGroundProbe, HitsGroundAndWaterOnly) {
