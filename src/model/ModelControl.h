@@ -27,6 +27,8 @@
 #include "modelfiles/NodeTable.h"
 #include "modelfiles/PartData.h"
 
+#include "model/SoundControl.h"
+
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
@@ -401,6 +403,15 @@ public:
     static std::optional<std::size_t> rotPosition(std::string_view name);
     pf::Vec3 getModelBoundsMax();
     pf::Vec3 getModelBoundsMin();
+
+    // --- sounds (SoundControl.cpp) -------------------------------------------------------------
+    SoundControl sound;  ///< the model's sound set, driven by the per-frame step (sound.update)
+    /// Configures and loads mc's sound set: load method 1 from the "wavdata" folder of the model's files,
+    /// 2 from the "audio" + index nodes of its scene object; any other method has no sound.
+    static void organizeSound(int loadMethod, ModelControl& mc, const std::string& dirPath,
+                              const std::string& modelDirName);
+    /// Mutes (m not 0) or unmutes every sound of the model.
+    void muteSound(int m);
 
 private:
     static constexpr std::size_t kModeCount = 5;  ///< heli, plane, boat, car, drone
