@@ -94,6 +94,7 @@ void Context::instantiateModelVeltara() {
     pf::Node* root = nullptr;
     try {
         ModelControl* mc = nullptr;
+        int soundMode = 0;
         if (ga->loadMethod == 1) {
             root = ModelControl::createInstanceFromFiles(engine(), ga->appDataPath, ga->modelDirName);
             if (root == nullptr) throw std::runtime_error("the model files of " + ga->modelDirName + " did not load");
@@ -101,6 +102,7 @@ void Context::instantiateModelVeltara() {
             ga->paramLines1 = getSecondParamLines(1, ga.get());
             ga->loadParams();
             if (!ga->paramLines) throw std::runtime_error("no params.txt in " + ga->appDataPath + ga->modelDirName);
+            soundMode = 1;
         } else if (ga->loadMethod == 2) {
             if (!ga->gobj) throw std::runtime_error("no scene object for " + ga->productIdentifier);
             root = &ga->gobj->instantiate(engine());
@@ -119,6 +121,7 @@ void Context::instantiateModelVeltara() {
                 }
                 ga->loadParams();
             }
+            soundMode = 2;
         } else {
             throw std::runtime_error("load method " + numberText(ga->loadMethod) + " builds nothing");
         }
@@ -143,6 +146,7 @@ void Context::instantiateModelVeltara() {
         // cannot convert must not inherit the state of the convertible that ran before it.
         if (mc->modelTransCapab > 0 && mc->landBoatFlag == 1) modelTransState = kStateBoat;
         if (mc->modelTransCapab <= 0) modelTransState = 0;
+        ModelControl::organizeSound(soundMode, *mc, ga->appDataPath, ga->modelDirName);
         pf::Log::info("ga.modelType=" + TextUtil::numberText(static_cast<long long>(ga->modelType)) +
                       " ga.mType=" + TextUtil::numberText(static_cast<long long>(ga->mType)));
 
@@ -154,6 +158,7 @@ void Context::instantiateModelVeltara() {
         mType = kind;
         mc->mType = kind;
         mTYPE = kind;
+        mc->muteSound(0);
 
         // Switches and crash state.
         idleUp = 0;

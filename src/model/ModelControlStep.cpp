@@ -125,6 +125,7 @@ void ModelControl::update() {
         updateSmoke();
         if (servos)
             for (const std::unique_ptr<SimServo>& servo : *servos) servo->Update(dt);
+        sound.update(dt);
         if (const pf::Node* root = model.get()) {
             updateGroundDistance(root->position());
             placeShadow(root->position().y);

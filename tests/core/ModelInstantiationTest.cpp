@@ -201,6 +201,10 @@ TEST(ModelInstantiation, TestPlaneIsBuiltPlacedAndSwitched) {
     EXPECT_EQ(ctx.idleUp, 0.0f);
     EXPECT_EQ(ctx.crashFlag, 0.0f);
     EXPECT_EQ(mc->landPlaneFlag, 1.0f);
+    // The plane's sound set from its own folder: the engine loop and the crash one-shot.
+    ASSERT_TRUE(mc->sound.sres);
+    EXPECT_EQ(mc->sound.NUM_BUFFERS, 2);
+    EXPECT_EQ(mc->sound.modelDirName, "plane");
 
     // The field's x and z, its yaw turned round, the lowest point 0.01 m above the ground plane.
     EXPECT_NEAR(root->position().x, 2, 1e-5f);
