@@ -35,6 +35,7 @@
 #include "platform/scene/Node.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -403,6 +404,30 @@ public:
     static std::optional<std::size_t> rotPosition(std::string_view name);
     pf::Vec3 getModelBoundsMax();
     pf::Vec3 getModelBoundsMin();
+
+    // --- crash handling and breaking parts (ModelControlCrash.cpp) ------------------------------
+    static constexpr int kMaxBreakParts = 100;  ///< "breakPart" lines read: numbers 0 to 99
+    float f1 = 0;                               ///< 1 once the main blades have been broken off
+    /// Uniform numbers in 0..1 for the speeds of broken-off parts and the second blade; a fixed-seed
+    /// generator, so headless runs repeat. Tests may put their own numbers here.
+    std::function<float()> crashRandom = makeCrashRandom();
+    static std::function<float()> makeCrashRandom();
+    /// The records of the numbered "breakPart" lines of the main section, in line order. Without
+    /// "breakPart0" nothing happens: pd stays empty and the model has no crash handling at all.
+    void createBreakParts();
+    /// Binds each record to the node of its name in node's subtree (depth first; the last one wins).
+    void initBreakParts(pf::Node* node);
+    /// Marks the records whose colliders a new collision of the model's body touches.
+    void onCollisionEnter(const pf::Collision& collision) override;
+    /// Crash step, last of the per-frame step: judges the hits, breaks parts off, raises the crash
+    /// flags, and folds the main blades after a main rotor hit.
+    void updateCrash();
+    /// Breaks one part off (a rotor or propeller record only raises its flag); a failure ends it silently.
+    void breakPart(PartData* record);
+    /// Folds the first main blade, and the second one three times in ten.
+    void breakMainBlades();
+    /// A blade of an inner piece name1 and an outer piece name2 folds away on two hinges.
+    void breakOneBlade(std::string_view name1, std::string_view name2);
 
     // --- sounds (SoundControl.cpp) -------------------------------------------------------------
     SoundControl sound;  ///< the model's sound set, driven by the per-frame step (sound.update)
