@@ -26,6 +26,8 @@
 #include "modelfiles/ModelParams.h"
 #include "modelfiles/NodeTable.h"
 #include "modelfiles/PartData.h"
+#include "modelfiles/materialEntry.h"
+#include "modelfiles/stdshaderEntry.h"
 
 #include "model/SoundControl.h"
 
@@ -404,6 +406,23 @@ public:
     static std::optional<std::size_t> rotPosition(std::string_view name);
     pf::Vec3 getModelBoundsMax();
     pf::Vec3 getModelBoundsMin();
+
+    // --- render parts, materials, shaders and sky (ModelControlRender.cpp) ---------------------
+    std::vector<materialEntry> materialList;    ///< the "material" lines, in line order
+    std::vector<stdshaderEntry> stdshaderList;  ///< the "stdshader" lines, in line order
+    /// Metallic switch of the body nodes named by the "renderPart" lines.
+    void initRenderParts();
+    /// Fills materialList from the "material" lines (the first line without object names ends them).
+    void initMaterials();
+    /// Fills stdshaderList from the "stdshader" lines (a missing number or name ends them).
+    void initStdShaders();
+    /// The first entry naming the node; null for none.
+    materialEntry* getMaterialEntry(std::string_view name);
+    /// The first entry naming the node or holding "*" before it (its all flag tells which); null for none.
+    stdshaderEntry* getShaderEntry(std::string_view name);
+    /// The material pass over go's subtree: standard materials, the entries' overrides and the cube map on
+    /// reflective materials. Materials from the resources are copied, never changed.
+    void setSkyBox(const std::shared_ptr<pf::Cubemap>& cm, pf::Node* go);
 
     // --- crash handling and breaking parts (ModelControlCrash.cpp) ------------------------------
     static constexpr int kMaxBreakParts = 100;  ///< "breakPart" lines read: numbers 0 to 99
