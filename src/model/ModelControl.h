@@ -457,6 +457,15 @@ public:
     /// Mutes (m not 0) or unmutes every sound of the model.
     void muteSound(int m);
 
+    // --- transformation of convertible models (ModelControlTransform.cpp) ----------------------
+    /// Once per frame with the frame time: accepts a requested mode when every mode is retracted, ramps
+    /// the progress values, writes sChan, the engine factors, the gear, hull and rotor parking state and
+    /// modelTransState. With all mode switches 0 everything stays at (or returns to) 0.
+    void updateTransformModel();
+    /// clamp((f - f1) / (f2 - f1), 0, 1): how far f has come through the window f1..f2. A window of no
+    /// width gives 1 past f1 and 0 up to it; a NaN f gives 0.
+    static float toOne(float f1, float f2, float f);
+
 private:
     static constexpr std::size_t kModeCount = 5;  ///< heli, plane, boat, car, drone
     /// Mass properties of one mode, from value group i of the main section's keys.

@@ -122,6 +122,7 @@ void ModelControl::update() {
         if (hub == nullptr) return;  // no hub pushed yet: nothing this frame
         hub->transModel = modelTransCapab >= 1;
         const float dt = engine().time().deltaTime();
+        updateTransformModel();
         updateSmoke();
         if (servos)
             for (const std::unique_ptr<SimServo>& servo : *servos) servo->Update(dt);
