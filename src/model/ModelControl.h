@@ -384,7 +384,9 @@ public:
     /// Physics step: mass properties, then the radio parts in the order transmitters, servos, gyros,
     /// mixers, receivers, motors, switches. A part that throws is logged once and the others still run.
     void fixedUpdate() override;
-    /// Per-frame step: the hub's convertible flag, servo visuals, ground probe.
+    /// Per-frame step: the sky once, then (once the hub is pushed) the hub's convertible flag, the
+    /// transformation, smoke, servo visuals, sounds, ground probe, blob shadow and crash step. A failure
+    /// ends this frame's step silently.
     void update() override;
     /// m: the position's height above the last probed ground level (no ray).
     float getGroundDistance(const pf::Vec3& position) const;

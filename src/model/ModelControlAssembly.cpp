@@ -121,6 +121,7 @@ void ModelControl::organizeModel() {
         pf::Log::error("organizeModel: the model has no main parameter section");
         return;
     }
+    createBreakParts();
     mParams.loadGONodes();
     readModelValues();
     createColliders(colliderMode);
@@ -137,11 +138,15 @@ void ModelControl::organizeModel() {
     createSwitches();
     createMotors();
     organizeParts();
+    initRenderParts();
 
     pf::Node& top = node().root();
     fmodelObj = pf::Handle<pf::Node>(childNamed(&top, "fmodel"));
     bodyObj = pf::Handle<pf::Node>(childNamed(&top, "body"));
+    initBreakParts(bodyObj.get());
     readMaterialNames();
+    initMaterials();
+    initStdShaders();
     loadSmoke();
 
     if (pf::Node* root = model.get()) {

@@ -1,6 +1,7 @@
 // The running model: the start-up step, the physics step (mass properties,
-// then the radio parts in the fixed type order) and the per-frame step's
-// input-hub flag, servo visuals and ground probe.
+// then the radio parts in the fixed type order) and the per-frame step (sky
+// once, the hub's convertible flag, transformation, smoke, servo visuals,
+// sounds, ground probe, blob shadow, crash step).
 
 #include "model/ModelControl.h"
 
@@ -118,8 +119,12 @@ void ModelControl::stepRadioParts(RadioParts<Part>& parts, float dt) {
 void ModelControl::update() {
     if (notReady) return;
     try {
+        if (!skySet) {
+            skySet = true;
+            setSkyBox(cubeMap, model.get());
+        }
         Controller* hub = ctl.get();
-        if (hub == nullptr) return;  // no hub pushed yet: nothing this frame
+        if (hub == nullptr) return;  // no hub pushed yet: the rest waits for it
         hub->transModel = modelTransCapab >= 1;
         const float dt = engine().time().deltaTime();
         updateTransformModel();
@@ -131,6 +136,7 @@ void ModelControl::update() {
             updateGroundDistance(root->position());
             placeShadow(root->position().y);
         }
+        updateCrash();
     } catch (const std::exception&) {
         // A failing frame step ends this frame's step; the next frame starts again.
     }

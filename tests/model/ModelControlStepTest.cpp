@@ -331,6 +331,19 @@ TEST_F(ModelStep, FrameStepFlagsTheHubForConvertibles) {
     EXPECT_FALSE(hub.transModel);
 }
 
+TEST_F(ModelStep, SkyIsAppliedOnTheFirstFrameEvenBeforeTheHubAndTheRestWaits) {
+    controller.organizeModel();
+    pf::Node& floor = engine.createNode("Floor");
+    floor.setPosition({0, -4, 0});
+    floor.addComponent<pf::BoxCollider>().setSize({20, 1, 20});
+    engine.runFrame(kOneStep);
+    EXPECT_TRUE(controller.skySet);
+    EXPECT_NEAR(controller.groundLevel, -1.7f, 1e-6f);  // no hub: no ground probe yet
+    controller.ctl = engine.createNode("Controller2").addComponent<Controller>().handle<Controller>();
+    engine.runFrame(kOneStep);
+    EXPECT_NEAR(controller.groundLevel, -3.5f, 1e-3f);
+}
+
 TEST(ModelSmoke, SpeedSizeRateAndColourFollowTheEngine) {
     struct Row {
         const char* what;
