@@ -4,7 +4,8 @@
 // same files alone (the three meshes and "params.txt"). Two models: the test
 // plane, and a generated one of 100,000 more triangles with 20 parts.
 //
-// Goal: the whole road costs at most twice the reading alone. A summary line
+// The shipped resources are the fixtures' kit templates and the app's standard
+// materials. Goal: the whole road costs at most twice the reading alone. A summary line
 // per model is printed at the end:
 //   <case>: ours X, peer Y, ratio R (goal G: ok|missed)
 
@@ -106,6 +107,17 @@ const fs::path& modelsFolder() {
     return folder;
 }
 
+/// The kit templates of the test fixtures with the app's shipped materials beside them, as the app has them.
+const fs::path& resourcesFolder() {
+    static const fs::path folder = [] {
+        const fs::path dir = modelsFolder() / "resources";
+        fs::copy(fixtures() / "resources", dir, fs::copy_options::recursive);
+        fs::copy(fs::path(RCSIM_SHIPPED_RESOURCES) / "Common", dir / "Common", fs::copy_options::recursive);
+        return dir;
+    }();
+    return folder;
+}
+
 struct Scene {
     pf::Engine engine;
     pf::Node* ground = nullptr;
@@ -113,7 +125,7 @@ struct Scene {
         engine.setHeadless(true);
         engine.addModule<pf::RenderWorld>();
         engine.addModule<pf::PhysicsWorld>();
-        auto& resources = engine.addModule<pf::Resources>(fixtures() / "resources");
+        auto& resources = engine.addModule<pf::Resources>(resourcesFolder());
         pf::registerPlatformComponents(resources.components());
         ground = &engine.createNode("Floor");
         ground->setPosition({0, -2.2f, 0});
