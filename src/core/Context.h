@@ -25,6 +25,7 @@
 #include "core/GameContext.h"
 #include "core/GameItem.h"
 #include "core/UIMenu.h"
+#include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/net/HttpOptions.h"
 #include "platform/scene/Component.h"
@@ -581,6 +582,38 @@ private:
     bool updateFailureLogged_ = false;
     std::unique_ptr<ScreenCapture> capture_;
     // ===== end of the start-up and housekeeping block =====================================
+
+    // =====================================================================================
+    // Model instantiation (ModelInstantiation.cpp): the current model into the screen's scene. A model
+    // made of files (load method 1) or a scene object with parameter files (2) is built by ModelControl,
+    // gets its switches and crash state, and rests 0.01 m above the ground plane at -1.7 m on the field's
+    // start pose. A failed build leaves nothing behind: model, modelObject and mobj stay empty.
+public:
+    static constexpr float kGroundPlaneHeight = -1.7f;  ///< m, the ground a new model is rested on
+    static constexpr float kStartClearance = 0.01f;     ///< m between the model's lowest point and the ground
+
+    pf::Vec3 modelStartPos{4, -1.3f, 0};             ///< m, start position when the field gives none
+    pf::Vec3 modelStartRotDeg{0, -90, 0};            ///< degrees, start rotation when the field gives none
+    pf::Vec3 modelStartPos1{4, -1.3f, 0};            ///< m, start position of the model being instantiated
+    pf::Vec3 modelStartRotDeg1{0, 0, 0};             ///< degrees, its start rotation
+    pf::Quat modelStartRot1 = pf::Quat::identity();  ///< the same as a rotation
+
+    /// Puts the current model into the scene; every failure is caught and logged, and leaves no node.
+    void instantiateModel();
+    /// Builds a model of load method 1 or 2 through ModelControl and places it; throws on failure after
+    /// destroying what it built.
+    void instantiateModelVeltara();
+    /// ctl := the input hub on the node "Controller2" (error lines when there is none).
+    void initController();
+    /// The start pose of a model made of files: field pose (or the defaults), yaw turned by the
+    /// transformation state, height from the model's lowest point. Sets modelStartPos1, modelStartRotDeg1
+    /// and modelStartRot1.
+    void computeModelStartPose(GameItem* field, float fieldBoatFlag, float lowestPoint);
+
+private:
+    /// Drops the half-built model (if any) and empties model, modelObject and mobj.
+    void discardModel(pf::Node* root);
+    // ===== end of the model instantiation block ===========================================
 
     // =====================================================================================
     // UI toolkit and advertisements (UIUtil, UIMenu, UIStyle, AddManager). The start-up creates addMan

@@ -2,9 +2,12 @@
 
 #include "platform/io/TextNumbers.h"
 
+#include "platform/Assert.h"
+
 namespace rcsim {
 
 const std::vector<std::string>* ParamsRecord::values(std::string_view key) const {
+    RCSIM_ASSERT(stepDepth_ == 0);  // every getter comes through here
     const auto it = ht.find(key);
     return it == ht.end() ? nullptr : &it->second;
 }

@@ -44,6 +44,23 @@ public:
     static constexpr float T_DUMMYSURFACE = 5.0f;  ///< a surface node present only in the "body" tree
     static constexpr float T_DUMMYPROP = 6.0f;     ///< a propeller node present only in the "body" tree
 
+    /// While one lives, the record belongs to a running physics step: a look-up asserts in debug
+    /// builds (parts read their parameters once, at set-up). Scopes nest; null records are ignored.
+    class StepScope {
+    public:
+        explicit StepScope(const ParamsRecord* record) : record_(record) {
+            if (record_ != nullptr) ++record_->stepDepth_;
+        }
+        ~StepScope() {
+            if (record_ != nullptr) --record_->stepDepth_;
+        }
+        StepScope(const StepScope&) = delete;
+        StepScope& operator=(const StepScope&) = delete;
+
+    private:
+        const ParamsRecord* record_;
+    };
+
     Table ht;
     bool updated = false;
     pf::Handle<pf::Node> bObj;  ///< section name + "_rot" in the "body" tree
@@ -68,6 +85,9 @@ public:
 
     /// The values of a key, or null when absent.
     const std::vector<std::string>* values(std::string_view key) const;
+
+private:
+    mutable int stepDepth_ = 0;  ///< live StepScopes
 };
 
 }  // namespace rcsim

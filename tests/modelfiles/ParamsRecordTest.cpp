@@ -75,5 +75,25 @@ TEST(ParamsRecord, TextValues) {
     EXPECT_EQ(record.getParamVal("fallback", "name", 5), "fallback");
 }
 
+TEST(ParamsRecord, OpenAgainOnceEveryStepScopeHasEnded) {
+    const ParamsRecord record = recordWith({{"mass", {"2"}}});
+    {
+        const ParamsRecord::StepScope outer(&record);
+        const ParamsRecord::StepScope inner(&record);  // one record stepped by two parts (gear legs share one)
+        const ParamsRecord::StepScope none(nullptr);   // a part without a section
+    }
+    EXPECT_EQ(record.getParamNum(0.0f, "mass"), 2.0f);
+}
+
+#if defined(RCSIM_ASSERTS)
+TEST(ParamsRecordDeathTest, ALookUpWhileAnyStepScopeLivesAsserts) {
+    const ParamsRecord record = recordWith({{"mass", {"2"}}});
+    const ParamsRecord::StepScope outer(&record);
+    { const ParamsRecord::StepScope inner(&record); }
+    EXPECT_DEATH((void)record.getParamNum(0.0f, "mass"), "stepDepth_ == 0");  // the outer step still runs
+    EXPECT_DEATH((void)record.getParamVal("", "mass"), "stepDepth_ == 0");
+}
+#endif
+
 }  // namespace
 }  // namespace rcsim

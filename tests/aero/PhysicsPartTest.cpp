@@ -1,0 +1,115 @@
+#include "aero/PhysicsPart.h"
+
+#include "aero/PhysicsMainRotor.h"
+#include "aero/PhysicsProp.h"
+#include "aero/PhysicsSphere.h"
+#include "aero/PhysicsTailRotor.h"
+#include "aero/PhysicsWing.h"
+#include "contact/BasicGear.h"
+#include "model/ModelControl.h"
+#include "modelfiles/ParamsRecord.h"
+#include "platform/scene/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rcsim {
+namespace {
+
+/// Records its steps; looks its section up inside the step when told to.
+class RecordingPart : public pf::Cloneable<RecordingPart, PhysicsPart> {
+public:
+    std::vector<float> steps;
+    bool lookUpInStep = false;
+
+protected:
+    void physicsStep(float dt) override {
+        steps.push_back(dt);
+        if (lookUpInStep) (void)pr()->getParamNum(0.0f, "area");
+    }
+};
+
+class PhysicsPartTest : public ::testing::Test {
+protected:
+    pf::Engine engine;
+    pf::Node& node = engine.createNode("wing");
+};
+
+TEST_F(PhysicsPartTest, EveryKindStartsBlankAndAnswersNoChannels) {
+    const std::vector<std::pair<const char*, std::function<PhysicsPart&(pf::Node&)>>> kinds = {
+        {"lifting surface", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsWing>(); }},
+        {"drag sphere", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsSphere>(); }},
+        {"propeller", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsProp>(); }},
+        {"tail rotor", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsTailRotor>(); }},
+        {"main rotor", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsMainRotor>(); }},
+        {"gear leg", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<BasicGear>(); }},
+    };
+    for (const auto& [what, add] : kinds) {
+        PhysicsPart& part = add(node);
+        EXPECT_TRUE(part.name().empty()) << what;
+        EXPECT_TRUE(part.type().empty()) << what;
+        EXPECT_EQ(part.pr(), nullptr) << what;
+        EXPECT_EQ(part.mctx(), nullptr) << what;
+        EXPECT_EQ(part.transformType(), 0.0f) << what;
+        EXPECT_EQ(part.debug(), 0.0f) << what;
+        EXPECT_EQ(part.getNumberOfChannels(), 0.0f) << what;
+        for (float channel : {1.0f, 4.0f, 100.0f, 0.0f, -3.0f, 2.5f, -0.5f})
+            EXPECT_EQ(part.getControlData(channel), 0.0f) << what << " channel " << channel;
+    }
+}
+
+TEST_F(PhysicsPartTest, AccessorsKeepWhatTheAssemblySets) {
+    ParamsRecord record;
+    auto& part = node.addComponent<PhysicsWing>();
+    ControlDataInterface& asSource = part;
+    asSource.setName("left");
+    asSource.setType("liftsurface");
+    asSource.setPr(&record);
+    part.setTransformType(12);
+    part.setDebug(2);
+    EXPECT_EQ(part.name(), "left");
+    EXPECT_EQ(part.type(), "liftsurface");
+    EXPECT_EQ(part.pr(), &record);
+    EXPECT_EQ(part.transformType(), 12.0f);
+    EXPECT_EQ(part.debug(), 2.0f);
+}
+
+TEST_F(PhysicsPartTest, TheOwnerReadsNullOnceItIsGone) {
+    pf::Node& model = engine.createNode("Model");
+    auto& owner = model.addComponent<ModelControl>();
+    auto& part = node.addComponent<PhysicsWing>();
+    part.setMctx(&owner);
+    EXPECT_EQ(part.mctx(), &owner);
+    engine.destroyImmediate(model);
+    EXPECT_EQ(part.mctx(), nullptr);  // a weak link: never a dangling pointer
+    part.setMctx(nullptr);
+    EXPECT_EQ(part.mctx(), nullptr);
+}
+
+TEST_F(PhysicsPartTest, TheFixedStepRunsThePartsStepWithTheFixedStepLength) {
+    ParamsRecord record;
+    record.ht["area"] = {"0.5"};
+    auto& part = node.addComponent<RecordingPart>();
+    part.setPr(&record);
+    for (int i = 0; i < 3; ++i) engine.runFrame(0.05f);
+    ASSERT_FALSE(part.steps.empty());
+    for (float dt : part.steps) EXPECT_FLOAT_EQ(dt, engine.time().fixedDeltaTime());
+    EXPECT_EQ(record.getParamNum(0.0f, "area"), 0.5f);  // open again between steps
+}
+
+#if defined(RCSIM_ASSERTS)
+TEST_F(PhysicsPartTest, ALookUpInsideAPhysicsStepAssertsDeathTest) {
+    ParamsRecord record;
+    record.ht["area"] = {"0.5"};
+    auto& part = node.addComponent<RecordingPart>();
+    part.setPr(&record);
+    part.lookUpInStep = true;
+    EXPECT_DEATH(engine.runFrame(0.05f), "stepDepth_ == 0");
+}
+#endif
+
+}  // namespace
+}  // namespace rcsim
