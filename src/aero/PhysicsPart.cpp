@@ -3,6 +3,7 @@
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/HandleRemap.h"
 
 namespace rcsim {
 
@@ -18,5 +19,7 @@ void PhysicsPart::fixedUpdate() {
     const ParamsRecord::StepScope closed(pr_);
     physicsStep(engine().time().deltaTime());
 }
+
+void PhysicsPart::remapHandles(pf::HandleRemap& remap) { remap(mctx_); }
 
 }  // namespace rcsim

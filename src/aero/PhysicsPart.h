@@ -55,6 +55,9 @@ public:
 
     /// The engine's fixed step: physicsStep with the section closed to look-ups.
     void fixedUpdate() final;
+    /// A part copied with its model refers to the copied model's controller; a kind with handles of its
+    /// own lists them and calls this.
+    void remapHandles(pf::HandleRemap& remap) override;
 
 protected:
     PhysicsPart() = default;

@@ -1,6 +1,7 @@
 #include "contact/CarControl.h"
 
 #include "model/ModelControl.h"
+#include "platform/scene/HandleRemap.h"
 
 namespace rcsim {
 
@@ -11,5 +12,7 @@ ModelControl* CarControl::mctx() const {
 void CarControl::setMctx(ModelControl* mctx) {
     mctx_ = pf::Handle<ModelControl>(mctx);
 }
+
+void CarControl::remapHandles(pf::HandleRemap& remap) { remap(mctx_); }
 
 }  // namespace rcsim

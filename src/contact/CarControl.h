@@ -20,6 +20,8 @@ public:
     /// The owning model controller, null when unset or gone.
     ModelControl* mctx() const;
     void setMctx(ModelControl* mctx);
+    /// A copy made with its model refers to the copied model's controller.
+    void remapHandles(pf::HandleRemap& remap) override;
 
 private:
     ParamsRecord* pr_ = nullptr;  ///< the "control.car" section; owned by the model's parameters

@@ -15,12 +15,12 @@
 
 #include "core/Context.h"
 #include "core/Downloads.h"
-#include "core/TextUtil.h"
 #include "model/ModelControl.h"
 #include "modelfiles/ModelLoader.h"
 #include "radio/Controller.h"
 
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/res/Prefab.h"
 #include "platform/scene/Engine.h"
 
@@ -39,7 +39,7 @@ constexpr float kStateBoat = 4;       ///< modelTransState of the boat mode
 constexpr float kStateCar = 8;        ///< modelTransState of the car mode
 
 std::string numberText(float value) {
-    return TextUtil::numberText(value);
+    return pf::TextNumbers::format(value);
 }
 
 /// The field's parameter vector, or def when the field has none (or no field is current).
@@ -64,7 +64,7 @@ void Context::instantiateModel() {
     const std::shared_ptr<GameItem> item = getModelGameItem(curModel);
     try {
         if (!item)
-            throw std::runtime_error("no model at index " + TextUtil::numberText(static_cast<long long>(curModel)));
+            throw std::runtime_error("no model at index " + pf::TextNumbers::format(static_cast<long long>(curModel)));
         pf::Log::info("111 " + item->title + " state=" + numberText(item->state) +
                       " loadMethod=" + numberText(item->loadMethod));
         if (item->state == 7) Downloads::loadGameObject(*this, *item);
@@ -147,8 +147,8 @@ void Context::instantiateModelVeltara() {
         if (mc->modelTransCapab > 0 && mc->landBoatFlag == 1) modelTransState = kStateBoat;
         if (mc->modelTransCapab <= 0) modelTransState = 0;
         ModelControl::organizeSound(soundMode, *mc, ga->appDataPath, ga->modelDirName);
-        pf::Log::info("ga.modelType=" + TextUtil::numberText(static_cast<long long>(ga->modelType)) +
-                      " ga.mType=" + TextUtil::numberText(static_cast<long long>(ga->mType)));
+        pf::Log::info("ga.modelType=" + pf::TextNumbers::format(static_cast<long long>(ga->modelType)) +
+                      " ga.mType=" + pf::TextNumbers::format(static_cast<long long>(ga->mType)));
 
         // Kind.
         if (gx) gx->gameMode = 0;

@@ -386,10 +386,10 @@ void ModelControl::rebuildRotHT() {
     if (const pf::Node* tree = ownChild("fmodel")) collectRotHT(mParams.fHT, *tree);
 }
 
-void ModelControl::collectRotHT(NodeTable& ht, const pf::Node& tr) {
+void ModelControl::collectRotHT(pf::NodeTable& ht, const pf::Node& tr) {
     for (std::size_t i = 0; i < tr.childCount(); ++i) {
         pf::Node& child = *tr.child(i);
-        if (rotPosition(child.name())) ht.try_emplace(child.name(), child.handle());
+        if (rotPosition(child.name())) ht.add(child);
         collectRotHT(ht, child);
     }
 }

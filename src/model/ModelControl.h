@@ -24,7 +24,7 @@
 // the collider assembly). A rotation node "N_rot" binds the section named N.
 
 #include "modelfiles/ModelParams.h"
-#include "modelfiles/NodeTable.h"
+#include "platform/scene/NodeTable.h"
 #include "modelfiles/PartData.h"
 #include "modelfiles/materialEntry.h"
 #include "modelfiles/stdshaderEntry.h"
@@ -312,7 +312,7 @@ public:
     static std::optional<std::vector<std::string>> rewriteParamLines(const std::vector<std::string>* plines);
     static std::optional<std::vector<std::string>> readResourceText(pf::Resources& resources, std::string_view respath);
     void rebuildRotHT();
-    static void collectRotHT(NodeTable& ht, const pf::Node& tr);
+    static void collectRotHT(pf::NodeTable& ht, const pf::Node& tr);
 
     // --- accessors -----------------------------------------------------------------------------
     int getSkillLevel() const;

@@ -21,6 +21,7 @@
 #include "radio/SimTransmiter.h"
 
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Mesh.h"
@@ -204,7 +205,7 @@ void ModelControl::readMassProperties() {
     // One group per mode (heli, plane, boat, car, drone), read here so the physics step looks nothing up.
     // A mass the body would refuse, or a negative moment, falls back to the default with one log line.
     if (!(modelMass > 0) || !std::isfinite(modelMass)) {
-        pf::Log::warning("organizeModel: modelMass " + std::to_string(modelMass) +
+        pf::Log::warning("organizeModel: modelMass " + pf::TextNumbers::format(modelMass) +
                          " is not a positive finite mass, using 1");
         modelMass = 1;
     }
@@ -223,16 +224,16 @@ void ModelControl::readMassProperties() {
         group.mass = pr->getParamNum(modelMass, "modelMass", index);
         group.inertia = pr->getParamVect(dimensions, "dimensions", index);
         if (!(group.mass > 0) || !std::isfinite(group.mass)) {
-            pf::Log::warning("organizeModel: modelMass of mode " + std::to_string(mode) +
-                             " is not a positive finite mass, using " + std::to_string(modelMass));
+            pf::Log::warning("organizeModel: modelMass of mode " + pf::TextNumbers::format(mode) +
+                             " is not a positive finite mass, using " + pf::TextNumbers::format(modelMass));
             group.mass = modelMass;
         }
         if (!usableInertia(group.inertia)) {
-            pf::Log::warning("organizeModel: negative or non-finite dimensions of mode " + std::to_string(mode));
+            pf::Log::warning("organizeModel: negative or non-finite dimensions of mode " + pf::TextNumbers::format(mode));
             group.inertia = dimensions;
         }
         if (!finiteVector(group.centerOfMass)) {
-            pf::Log::warning("organizeModel: non-finite centerOfGravity of mode " + std::to_string(mode));
+            pf::Log::warning("organizeModel: non-finite centerOfGravity of mode " + pf::TextNumbers::format(mode));
             group.centerOfMass = centerOfGravity;
         }
     }
@@ -449,8 +450,8 @@ void ModelControl::logSectionCap(std::string_view kind) {
     const std::string word(kind);
     if (std::find(cappedKinds_.begin(), cappedKinds_.end(), word) != cappedKinds_.end()) return;
     cappedKinds_.push_back(word);
-    pf::Log::warning("organizeModel: more than " + std::to_string(kMaxSectionsPerKind) + " " + word +
-                     " sections; only the first " + std::to_string(kMaxSectionsPerKind) + " are built");
+    pf::Log::warning("organizeModel: more than " + pf::TextNumbers::format(kMaxSectionsPerKind) + " " + word +
+                     " sections; only the first " + pf::TextNumbers::format(kMaxSectionsPerKind) + " are built");
 }
 
 template <class Part>

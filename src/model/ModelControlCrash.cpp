@@ -10,6 +10,7 @@
 #include "model/ModelControl.h"
 
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/HingeJoint.h"
@@ -168,12 +169,12 @@ std::function<float()> ModelControl::makeCrashRandom() {
 void ModelControl::createBreakParts() {
     if (pr == nullptr || pr->values("breakPart0") == nullptr) return;
     int count = 0;
-    while (count < kMaxBreakParts && pr->values("breakPart" + std::to_string(count)) != nullptr) ++count;
+    while (count < kMaxBreakParts && pr->values("breakPart" + pf::TextNumbers::format(count)) != nullptr) ++count;
     pd.assign(static_cast<std::size_t>(count), PartData{});
     maxPartsCrashSpeed = 0;
     for (int n = 0; n < count; ++n) {
         PartData& record = pd[static_cast<std::size_t>(n)];
-        record.loadData("breakPart" + std::to_string(n), *pr);
+        record.loadData("breakPart" + pf::TextNumbers::format(n), *pr);
         maxPartsCrashSpeed = std::max(maxPartsCrashSpeed, record.crashSpeed);
     }
 }

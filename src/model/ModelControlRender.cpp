@@ -11,6 +11,7 @@
 #include "model/ModelControl.h"
 
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderWorld.h"
@@ -271,14 +272,14 @@ void ModelControl::initRenderParts() {
     if (bodyNode == nullptr || pr == nullptr) return;
     int k = 0;
     for (int i = 0; i < kRenderPartLines; ++i) {
-        const std::string key = "renderPart" + std::to_string(i);
+        const std::string key = "renderPart" + pf::TextNumbers::format(i);
         const std::vector<std::string>* values = pr->values(key);
         if (values == nullptr || values->empty()) break;
         const std::string& name = values->front();
         const float flag = pr->getParamNum(key, 1);
         const float rf = pr->getParamNum(key, 2);
-        pf::Log::info("render part name=" + name + " i=" + std::to_string(i) + " flag=" + numberText(flag) +
-                      " rf=" + numberText(rf) + " k=" + std::to_string(k));
+        pf::Log::info("render part name=" + name + " i=" + pf::TextNumbers::format(i) + " flag=" + numberText(flag) +
+                      " rf=" + numberText(rf) + " k=" + pf::TextNumbers::format(k));
         if (flag != 2) continue;
         pf::Node* part = findTransform(name, bodyNode);
         pf::MeshRenderer* renderer = part != nullptr ? part->getComponent<pf::MeshRenderer>() : nullptr;
@@ -286,7 +287,7 @@ void ModelControl::initRenderParts() {
         for (const std::shared_ptr<pf::Material>& material : renderer->materials()) {
             if (material == nullptr) continue;
             material->setFloat(kMetallic, 1);
-            pf::Log::info("seting metallic in material " + std::to_string(i) + " k=" + std::to_string(k));
+            pf::Log::info("seting metallic in material " + pf::TextNumbers::format(i) + " k=" + pf::TextNumbers::format(k));
             ++k;
         }
     }
@@ -296,7 +297,7 @@ void ModelControl::initMaterials() {
     materialList.clear();
     if (pr == nullptr) return;
     for (int i = 0; i < kEntryLines; ++i) {
-        const std::vector<std::string>* values = pr->values("material" + std::to_string(i));
+        const std::vector<std::string>* values = pr->values("material" + pf::TextNumbers::format(i));
         if (values == nullptr) break;
         const std::size_t count = std::min(values->size(), kEntryValues);
         if (count < 2) break;  // a name without objects ends the lines
@@ -317,7 +318,7 @@ void ModelControl::initStdShaders() {
     stdshaderList.clear();
     if (pr == nullptr) return;
     for (int i = 0; i < kEntryLines; ++i) {
-        const std::string key = "stdshader" + std::to_string(i);
+        const std::string key = "stdshader" + pf::TextNumbers::format(i);
         std::array<float, kShaderNumbers> numbers{};
         bool complete = true;
         for (std::size_t j = 0; j < kShaderNumbers && complete; ++j) {

@@ -3,6 +3,7 @@
 #include "model/ModelControl.h"
 
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/io/PathJoin.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Node.h"
@@ -54,7 +55,7 @@ void ModelControl::organizeSound(int loadMethod, ModelControl& mc, const std::st
     if (loadMethod == 2) {
         mode = SoundControl::kModeSceneObject;
     } else if (loadMethod != 1) {
-        pf::Log::warning("organizeSound: load method " + std::to_string(loadMethod) + " has no sounds");
+        pf::Log::warning("organizeSound: load method " + pf::TextNumbers::format(loadMethod) + " has no sounds");
         return;
     }
     mc.sound.setParams(mode, mc, dirPath, modelDirName, mc.model.get(), mc.modelType, mc.modelSubType);

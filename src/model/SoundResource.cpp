@@ -3,6 +3,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 
@@ -16,7 +17,7 @@ void SoundResource::init(float m, std::string fName, int pType, pf::Node* g, int
     fileName = std::move(fName);
     playType = pType;
     go = pf::Handle<pf::Node>(g);
-    soundObjName = "audio" + std::to_string(i);
+    soundObjName = "audio" + pf::TextNumbers::format(i);
     ready = false;
     if (g == nullptr) {
         fail("the model has no root node");

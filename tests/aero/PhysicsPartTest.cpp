@@ -6,6 +6,7 @@
 #include "aero/PhysicsTailRotor.h"
 #include "aero/PhysicsWing.h"
 #include "contact/BasicGear.h"
+#include "contact/CarControl.h"
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
 #include "platform/scene/Engine.h"
@@ -87,6 +88,26 @@ TEST_F(PhysicsPartTest, TheOwnerReadsNullOnceItIsGone) {
     EXPECT_EQ(part.mctx(), nullptr);  // a weak link: never a dangling pointer
     part.setMctx(nullptr);
     EXPECT_EQ(part.mctx(), nullptr);
+}
+
+// A model copied whole (a crashed copy, a display model) has parts that drive the copy, not the original;
+// a part copied alone keeps its owner.
+TEST_F(PhysicsPartTest, ACopiedModelsPartsReferToTheCopiedController) {
+    pf::Node& model = engine.createNode("Model");
+    auto& owner = model.addComponent<ModelControl>();
+    pf::Node& wing = engine.createNode("wing", &model);
+    wing.addComponent<PhysicsWing>().setMctx(&owner);
+    auto& car = model.addComponent<CarControl>();
+    car.setMctx(&owner);
+
+    pf::Node& copy = engine.instantiate(model);
+    const ModelControl* copiedOwner = copy.getComponent<ModelControl>();
+    ASSERT_NE(copiedOwner, nullptr);
+    EXPECT_EQ(copy.child(0)->getComponent<PhysicsWing>()->mctx(), copiedOwner);
+    EXPECT_EQ(copy.getComponent<CarControl>()->mctx(), copiedOwner);
+
+    pf::Node& lone = engine.instantiate(wing);
+    EXPECT_EQ(lone.getComponent<PhysicsWing>()->mctx(), &owner);
 }
 
 TEST_F(PhysicsPartTest, TheFixedStepRunsThePartsStepWithTheFixedStepLength) {

@@ -343,11 +343,11 @@ TEST(ModelControlNodeTables, FirstRotationNodeOfANameIsKeptPerTree) {
 
     controller.rebuildRotHT();
     EXPECT_EQ(controller.mParams.bHT.size(), 1u);
-    EXPECT_EQ(controller.mParams.bHT.at("aileron_rot").get(), &first);
+    EXPECT_EQ(controller.mParams.bHT.find("aileron_rot"), &first);
     EXPECT_EQ(controller.mParams.cHT.size(), 1u);
-    EXPECT_EQ(controller.mParams.cHT.at("aileron_rot").get(), &colRot);
+    EXPECT_EQ(controller.mParams.cHT.find("aileron_rot"), &colRot);
     EXPECT_EQ(controller.mParams.fHT.size(), 2u);
-    EXPECT_EQ(controller.mParams.fHT.at("elevator_rot").get(), &nested);
+    EXPECT_EQ(controller.mParams.fHT.find("elevator_rot"), &nested);
 }
 
 TEST(ModelControlAccessors, SkillLevelIsClampedToOneToThree) {

@@ -152,7 +152,7 @@ TEST_F(TestModelFixture, FlightModelHasEverySurfaceAndThePropellerOnARotationNod
     EXPECT_EQ(loader.ht.size(), parts.size());
     for (const std::string& part : parts) {
         ASSERT_TRUE(loader.ht.contains(part + "_rot")) << part;
-        const pf::Node& rot = *loader.ht.at(part + "_rot").get();
+        const pf::Node& rot = *loader.ht.find(part + "_rot");
         ASSERT_GE(rot.childCount(), 1u) << part;  // a part's component goes on the first child
         EXPECT_NE(rot.child(0)->getComponent<pf::MeshFilter>(), nullptr) << part;
     }
