@@ -388,6 +388,8 @@ public:
     /// transformation, smoke, servo visuals, sounds, ground probe, blob shadow and crash step. A failure
     /// ends this frame's step silently.
     void update() override;
+    /// The blob shadow and the ground marker made at start-up are top-level nodes: they go with the model.
+    void onDestroy() override;
     /// m: the position's height above the last probed ground level (no ray).
     float getGroundDistance(const pf::Vec3& position) const;
     /// Casts the ground ray below p (layers 0 and 15) and updates the ground fields.
@@ -429,10 +431,10 @@ public:
     // --- crash handling and breaking parts (ModelControlCrash.cpp) ------------------------------
     static constexpr int kMaxBreakParts = 100;  ///< "breakPart" lines read: numbers 0 to 99
     float f1 = 0;                               ///< 1 once the main blades have been broken off
-    /// Uniform numbers in 0..1 for the speeds of broken-off parts and the second blade; a fixed-seed
-    /// generator, so headless runs repeat. Tests may put their own numbers here.
-    std::function<float()> crashRandom = makeCrashRandom();
-    static std::function<float()> makeCrashRandom();
+    /// Uniform numbers in 0..1 for the speeds of broken-off parts and the second blade: the engine's
+    /// seedable source (so headless runs repeat) unless a test puts its own numbers here.
+    std::function<float()> crashRandom;
+    float crashDraw();
     /// The records of the numbered "breakPart" lines of the main section, in line order. Without
     /// "breakPart0" nothing happens: pd stays empty and the model has no crash handling at all.
     void createBreakParts();
@@ -510,6 +512,7 @@ private:
 
     std::array<MassGroup, kModeCount> massByMode_{};
     std::vector<const SimPart*> failedParts_;  ///< radio parts whose step failure was logged
+    bool madeGroundPlane_ = false;             ///< groundPlane was created by start()
     std::vector<std::string> cappedKinds_;     ///< kinds whose section cap was logged
 };
 

@@ -23,7 +23,6 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
-#include <random>
 #include <string>
 
 namespace rcsim {
@@ -43,7 +42,6 @@ constexpr float kInnerBladeMass = 0.01f;              ///< kg
 constexpr float kOuterBladeMass = 0.015f;             ///< kg
 constexpr pf::JointLimits kInnerBladeSwing{-25, 25};  ///< degrees, about the model's up axis
 constexpr pf::JointLimits kOuterBladeSwing{-25, 45};  ///< degrees, about the inner piece's z axis
-constexpr std::uint32_t kCrashRandomSeed = 20261227;
 
 /// Broken-off parts fly off at up to these speeds (m/s) on each axis.
 const pf::Vec3 kBreakOffSpeed{4, 20, 4};
@@ -141,9 +139,9 @@ void detachPart(ModelControl& mc, pf::Node& part) {
     part.setParent(nullptr, true);
     pf::RigidBody& rigid = part.addComponent<pf::RigidBody>();
     rigid.setContinuousCollision(true);
-    const float r1 = mc.crashRandom();
-    const float r2 = mc.crashRandom();
-    const float r3 = mc.crashRandom();
+    const float r1 = mc.crashDraw();
+    const float r2 = mc.crashDraw();
+    const float r3 = mc.crashDraw();
     rigid.setVelocity({kBreakOffSpeed.x * r1, kBreakOffSpeed.y * r2, kBreakOffSpeed.z * r3});
 }
 
@@ -160,10 +158,8 @@ void removeFlightSurface(ModelControl& mc, const PartData& record) {
 
 }  // namespace
 
-std::function<float()> ModelControl::makeCrashRandom() {
-    return [generator = std::minstd_rand(kCrashRandomSeed)]() mutable {
-        return std::uniform_real_distribution<float>(0, 1)(generator);
-    };
+float ModelControl::crashDraw() {
+    return crashRandom ? crashRandom() : engine().random().value();
 }
 
 void ModelControl::createBreakParts() {
@@ -267,7 +263,7 @@ void ModelControl::breakPart(PartData* record) {
 
 void ModelControl::breakMainBlades() {
     breakOneBlade("mainblade1", "mainblade1a");
-    if (crashRandom() < kSecondBladeChance) breakOneBlade("mainblade2", "mainblade2a");
+    if (crashDraw() < kSecondBladeChance) breakOneBlade("mainblade2", "mainblade2a");
 }
 
 void ModelControl::breakOneBlade(std::string_view name1, std::string_view name2) {

@@ -76,9 +76,17 @@ void ModelControl::start() {
     }
     if (auto* audio = engine().module<pf::Audio>()) audio->setMasterVolume(1);
     createCarControl();
-    if (!groundPlane) groundPlane = engine().createNode(node().name() + "GroundPlane").handle();
+    if (!groundPlane) {
+        groundPlane = engine().createNode(node().name() + "GroundPlane").handle();
+        madeGroundPlane_ = true;
+    }
     failedParts_.reserve(countOf(transmiters) + countOf(servos) + countOf(gyros) + countOf(mixers) +
                          countOf(receivers) + countOf(motors) + countOf(switches));
+}
+
+void ModelControl::onDestroy() {
+    if (pf::Node* blob = shadow.get()) engine().destroy(*blob);
+    if (pf::Node* marker = groundPlane.get(); marker != nullptr && madeGroundPlane_) engine().destroy(*marker);
 }
 
 void ModelControl::fixedUpdate() {

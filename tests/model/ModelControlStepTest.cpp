@@ -198,6 +198,23 @@ TEST_F(ModelStep, ModelIsOnTheColliderLayerFromItsStartUpStep) {
     for (const pf::Node* at : {&root, part}) EXPECT_EQ(at->layer(), ModelControl::LAYER_MODEL_COLLIDER);
 }
 
+// Models swapped within one screen leave no top-level helpers behind; a marker the model was given stays.
+TEST_F(ModelStep, TheGroundMarkerMadeAtStartUpGoesWithTheModel) {
+    engine.runFrame(0);
+    ASSERT_NE(engine.find("ModelGroundPlane"), nullptr);
+    engine.destroy(root);
+    engine.runFrame(0);
+    EXPECT_EQ(engine.find("ModelGroundPlane"), nullptr);
+
+    pf::Node& other = engine.createNode("Other");
+    pf::Node& given = engine.createNode("GivenMarker");
+    other.addComponent<ModelControl>().groundPlane = given.handle();
+    engine.runFrame(0);
+    engine.destroy(other);
+    engine.runFrame(0);
+    EXPECT_EQ(engine.find("GivenMarker"), &given);
+}
+
 TEST_F(ModelStep, StartUpClearsCrashAndEngineState) {
     controller.organizeModel();
     controller.modelCrash = 2;
