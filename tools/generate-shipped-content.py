@@ -10,6 +10,9 @@ objects (floor, water, decorations) and the initial content archives.
                                              Prefab, ObjectsBase, ObjectsAir, ObjectsWater
     resources/landscapes/Common/             meshes, textures, materials, Floor, WaterObject,
                                              HeliPad, Cones, Pylons
+    resources/Shadow1.prefab                 the blob shadow under a flying model
+    resources/Common/Shadow/                 its mesh, texture and material
+    resources/Common/Smoke/                  the exhaust smoke: Smoke1 and its texture and material
     resources/InitFiles*.zip                 initial content archive of each edition kind: the
                                              default "options.txt" in each content id's cache folder
 
@@ -36,6 +39,8 @@ FIXED_TIME = (2020, 1, 1, 0, 0, 0)
 GROUND_Y = -1.7  # flat ground of every field, m
 WATER_LAYER = 15
 COMMON = "landscapes/Common"
+SHADOW = "Common/Shadow"
+SMOKE = "Common/Smoke"
 
 OPTIONS = [
     "andrHeliAP 120 3 60 2 30 5 0",
@@ -125,6 +130,18 @@ TEXTURES = {
     "paint-orange": speckled((240, 130, 30), 0.08, 10),
     "paint-yellow": speckled((235, 200, 40), 0.08, 11),
 }
+
+
+def soft_disc(colour, peak, falloff, size=64):
+    """A round spot of one colour on a transparent `size` square: alpha `peak` (0..1) at the centre fading to
+    0 at the rim, as (1 - r^2)^falloff of the distance r from the centre (1 at the rim)."""
+    h = size / 2
+
+    def pixel(x, y):
+        r2 = ((x + 0.5 - h) ** 2 + (y + 0.5 - h) ** 2) / (h * h)
+        alpha = peak * max(0.0, 1.0 - r2) ** falloff
+        return tuple(colour) + (round(255 * alpha),)
+    return pixel
 
 
 def preview(sky, ground, accent):
@@ -225,6 +242,33 @@ def tree(name, x, z, height=4.0):
 
 def buoy(name, x, z):
     return block(name, (x, GROUND_Y + 0.2, z), (0.4, 0.6, 0.4), "paint-orange")
+
+
+def shadow_material():
+    """Unlit and blended, so it darkens the ground without lighting and writes no depth."""
+    return {"shader": "Unlit/Transparent", "textures": {"_MainTex": SHADOW + "/textures/Shadow1"}}
+
+
+def shadow_prefab():
+    """A 1 m flat quad lying on the ground, scaled in x and z by the model's controller."""
+    return {"name": "Shadow1", "mesh": SHADOW + "/meshes/Shadow1", "materials": [SHADOW + "/materials/Shadow1"],
+            "components": [{"type": "MeshRenderer", "fields": {"castShadows": False, "receiveShadows": False}}]}
+
+
+def smoke_material():
+    """Alpha-blended particles; the neutral tint leaves the texture and the particle colours as they are."""
+    return {"shader": "Particles/Alpha Blended", "colors": {"_TintColor": [0.5, 0.5, 0.5, 0.5]},
+            "textures": {"_MainTex": SMOKE + "/textures/Smoke1"}}
+
+
+def smoke_prefab():
+    """Exhaust smoke blown backwards (-z) from a small cone, left behind in the world; it waits stopped
+    until the model's controller starts it and sets its speed, size, rate and colour."""
+    return {"name": "Smoke1", "rotation": [0, 180, 0], "components": [{"type": "ParticleSystem", "fields": {
+        "duration": 5, "looping": True, "playOnAwake": False, "startLifetime": [2, 3], "startSpeed": [0.5, 0.5],
+        "startSize": [0.3, 0.3], "startColor": [1, 1, 1, 0.2], "maxParticles": 1000, "simulationSpace": "World",
+        "rateOverTime": 100, "coneAngle": 10, "coneRadius": 0.05, "sizeOverLifetime": [0, 1, 1, 3],
+        "colorOverLifetime": [1, 0, 0, 0], "material": SMOKE + "/materials/Smoke1"}}]}
 
 
 def prefab(name, children):
@@ -356,6 +400,8 @@ def generate(out):
     for name, tree_ in common_prefabs().items():
         (common / (name + ".prefab")).write_bytes(json_bytes(tree_))
 
+    write_effects(out)
+
     for kind, items in (("models", MODELS), ("landscapes", FIELDS)):
         index = [kind + "/" + item["folder"] for item in items]
         (out / kind).mkdir(parents=True, exist_ok=True)
@@ -370,9 +416,25 @@ def generate(out):
         write_zip(out / archive, {content_id + "/options.txt": text(OPTIONS) for content_id in content_ids})
 
 
+def write_effects(out):
+    """The model's blob shadow and exhaust smoke with their meshes, textures and materials."""
+    for folder in ("meshes", "textures", "materials"):
+        (out / SHADOW / folder).mkdir(parents=True)
+    for folder in ("textures", "materials"):
+        (out / SMOKE / folder).mkdir(parents=True)
+    (out / SHADOW / "meshes" / "Shadow1.obj").write_bytes(plane_mesh("Shadow1", 1, 1))
+    (out / SHADOW / "textures" / "Shadow1.png").write_bytes(png(64, 64, soft_disc((0, 0, 0), 0.6, 1.5, 64)))
+    (out / SHADOW / "materials" / "Shadow1.mat").write_bytes(json_bytes(shadow_material()))
+    (out / "Shadow1.prefab").write_bytes(json_bytes(shadow_prefab()))
+    (out / SMOKE / "textures" / "Smoke1.png").write_bytes(png(64, 64, soft_disc((255, 255, 255), 1.0, 2, 64)))
+    (out / SMOKE / "materials" / "Smoke1.mat").write_bytes(json_bytes(smoke_material()))
+    (out / SMOKE / "Smoke1.prefab").write_bytes(json_bytes(smoke_prefab()))
+
+
 def generated_paths(out):
     """Everything this script writes, so that a new run replaces exactly that."""
     paths = [out / COMMON, out / "models" / "models.txt", out / "landscapes" / "landscapes.txt"]
+    paths += [out / SHADOW, out / SMOKE, out / "Shadow1.prefab"]
     paths += [out / "models" / item["folder"] for item in MODELS]
     paths += [out / "landscapes" / item["folder"] for item in FIELDS]
     return paths + [out / archive for archive in INIT_ARCHIVES]
