@@ -14,6 +14,7 @@
 #include "radio/SimServo.h"
 #include "radio/SimSwitch.h"
 #include "radio/SimTransmiter.h"
+#include "TestPlane.h"
 
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
@@ -512,29 +513,17 @@ TEST_F(ModelAssembly, MaterialNamesFromTheMainSection) {
     EXPECT_EQ(controller.fmodelObj.get(), flight);
 }
 
-std::filesystem::path modelFixtures() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "tests/fixtures/model";
-}
-
 /// The generated test plane: its files, its kit template with overlay, assembled on a field for planes.
 class TestPlaneAssembly : public ::testing::Test {
 protected:
     TestPlaneAssembly() {
-        engine.addModule<pf::RenderWorld>();
-        engine.addModule<pf::PhysicsWorld>();
-        auto& resources = engine.addModule<pf::Resources>(modelFixtures() / "resources");
-        pf::registerPlatformComponents(resources.components());
-        root = ModelControl::createInstanceFromFiles(engine, modelFixtures().string(), "testplane");
-        const auto lines = pf::FileIO::readLines(modelFixtures() / "testplane/params.txt");
-        if (root == nullptr || !lines) return;
-        controller = ModelControl::createModelFromInstanceNew(*root, &*lines, nullptr);
-        if (controller == nullptr) return;
-        controller->landPlaneFlag = 1;
-        controller->organizeModel();
+        plane.build(engine);
+        root = plane.root;
+        controller = plane.controller;
     }
 
     pf::Engine engine;
+    test::TestPlane plane{engine};
     pf::Node* root = nullptr;
     ModelControl* controller = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "model/ModelControl.h"
 
 #include "radio/Controller.h"
+#include "TestPlane.h"
 
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
@@ -688,30 +689,18 @@ TEST_F(CrashModel, BladeWithAMissingPieceStaysOn) {
 
 // --- the test plane on the real engine ------------------------------------------------------------
 
-std::filesystem::path modelFixtures() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "tests/fixtures/model";
-}
-
 /// The generated test plane built through ModelControl from its files, with an input hub, over a floor
 /// whose top is at y = 0.
 class TestPlaneCrash : public ::testing::Test {
 protected:
     TestPlaneCrash() {
-        engine.addModule<pf::RenderWorld>();
-        engine.addModule<pf::PhysicsWorld>();
-        auto& resources = engine.addModule<pf::Resources>(modelFixtures() / "resources");
-        pf::registerPlatformComponents(resources.components());
         pf::Node& floor = engine.createNode("Floor");
         floor.setPosition({0, -0.5f, 0});
         floor.addComponent<pf::BoxCollider>().setSize({200, 1, 200});
-        root = ModelControl::createInstanceFromFiles(engine, modelFixtures().string(), "testplane");
-        const auto lines = pf::FileIO::readLines(modelFixtures() / "testplane/params.txt");
-        if (root == nullptr || !lines) return;
-        controller = ModelControl::createModelFromInstanceNew(*root, &*lines, nullptr);
+        plane.build(engine);
+        root = plane.root;
+        controller = plane.controller;
         if (controller == nullptr) return;
-        controller->landPlaneFlag = 1;
-        controller->organizeModel();
         controller->ctl = engine.createNode("Controller2").addComponent<Controller>().handle<Controller>();
     }
 
@@ -733,6 +722,7 @@ protected:
     }
 
     pf::Engine engine;
+    test::TestPlane plane{engine};
     pf::Node* root = nullptr;
     ModelControl* controller = nullptr;
 };
