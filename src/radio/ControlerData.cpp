@@ -69,32 +69,37 @@ void ControlerData::fromString(const std::optional<std::string_view>& s) {
     const std::vector<std::string_view> tokens =
         pf::TextTokens::split(pf::TextTokens::trim(*s), " ", pf::EmptyPieces::Keep);
     if (tokens.size() == static_cast<std::size_t>(ind * kPerEntry)) {
-        bool complete = true;
-        for (std::size_t e = 0; e < ind && complete; ++e) {
-            const std::size_t first = e * kPerEntry;
-            const std::optional<int> index = parseAxisIndex(tokens[first]);
-            if (!index) {
-                pf::Log::warning("ControlerData.fromString: bad axis index '" + std::string(tokens[first]) + "'");
-                complete = false;
-                break;
-            }
-            ctlChanInd[e] = *index;
-            float* const fields[] = {&ctlChanDir[e], &ctlChanPosCoef[e], &ctlChanNegCoef[e], &ctlChanCenter[e]};
-            for (std::size_t k = 0; k < 4; ++k) {
-                const std::string_view token = tokens[first + 1 + k];
-                const std::optional<float> value = pf::TextNumbers::parseFloat(token, pf::Trim::Exact);
-                if (!value) {
-                    pf::Log::warning("ControlerData.fromString: bad number '" + std::string(token) + "'");
-                    complete = false;
-                    break;
-                }
-                *fields[k] = *value;
-            }
-        }
-        if (complete)
-            for (std::size_t e = 0; e < ind; ++e) ctlChanName[e] = axisName(ctlChanInd[e]);
+        // Read into a copy: a text with one bad token changes nothing.
+        ControlerData read = *this;
+        if (read.readEntries(tokens)) *this = std::move(read);
     }
     debug();
+}
+
+bool ControlerData::readEntries(const std::vector<std::string_view>& tokens) {
+    for (std::size_t e = 0; e < ind; ++e) {
+        const std::size_t first = e * kPerEntry;
+        const std::optional<int> index = parseAxisIndex(tokens[first]);
+        if (!index) {
+            pf::Log::warning("ControlerData.fromString: bad axis index '" + std::string(tokens[first]) +
+                             "'; the calibration is kept as it was");
+            return false;
+        }
+        ctlChanInd[e] = *index;
+        float* const fields[] = {&ctlChanDir[e], &ctlChanPosCoef[e], &ctlChanNegCoef[e], &ctlChanCenter[e]};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::string_view token = tokens[first + 1 + k];
+            const std::optional<float> value = pf::TextNumbers::parseFloat(token, pf::Trim::Exact);
+            if (!value) {
+                pf::Log::warning("ControlerData.fromString: bad number '" + std::string(token) +
+                                 "'; the calibration is kept as it was");
+                return false;
+            }
+            *fields[k] = *value;
+        }
+    }
+    for (std::size_t e = 0; e < ind; ++e) ctlChanName[e] = axisName(ctlChanInd[e]);
+    return true;
 }
 
 void ControlerData::debug() const {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rcsim {
 
@@ -32,12 +33,16 @@ public:
     static std::string getKey() { return "GamePadData"; }
     /// Five numbers per entry, each after one blank: index, dir, posCoef, negCoef, centre.
     std::string toString() const;
-    /// Reads a text of toString's form; a text without exactly 20 single-blank-separated numbers
-    /// changes nothing. A bad number ends the reading (values before it are kept, names are not
-    /// rebuilt) with a log line. Nothing when s is absent.
+    /// Reads a text of toString's form (numbers in the C locale) and names the axes. All or nothing:
+    /// a text without exactly 20 single-blank-separated numbers, or with a token that is not a
+    /// number or not an axis index 0..19, changes nothing (a bad token is logged). Nothing when s is absent.
     void fromString(const std::optional<std::string_view>& s);
     /// With the context's debug flag on, one log line per entry.
     void debug() const;
+
+private:
+    /// The 20 tokens into the entries; false at the first bad token (the record is then part-read).
+    bool readEntries(const std::vector<std::string_view>& tokens);
 };
 
 }  // namespace rcsim

@@ -2,12 +2,15 @@
 
 #include "radio/ControlerData.h"
 
+#include "platform/io/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 using rcsim::ControlerData;
+namespace pf = rcsim::platform;
 
 namespace {
 
@@ -96,7 +99,7 @@ TEST(ControlerData, SurroundingWhiteSpaceIsTrimmed) {
     EXPECT_EQ(cd.ctlChanName[0], "X5");
 }
 
-TEST(ControlerData, BadNumberEndsTheReadingKeepingTheValuesBeforeIt) {
+TEST(ControlerData, ABadTokenKeepsThePreviousRecordWhole) {
     struct Row {
         std::string badToken;
         int position;  // token index 0..19 it replaces
@@ -111,22 +114,25 @@ TEST(ControlerData, BadNumberEndsTheReadingKeepingTheValuesBeforeIt) {
         {"1e99", 6},         // out of the float range
         {"1,5", 6},          // comma is no decimal separator here
         {"2x", 6},           // trailing rubbish
+        {"x", 19},           // the very last token
+        {"20", 0},           // the very first token
     };
+    // A record read earlier, not the defaults: a failed read must keep it, names included.
+    ControlerData previous = initialised();
+    previous.fromString(std::string(" 5 -1 2 3 0.5 6 1 1 1 0 7 1 1 1 0 8 1 1 1 0"));
+    ASSERT_EQ(previous.ctlChanName[0], "X6");
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.badToken);
+        SCOPED_TRACE(row.badToken + " at " + std::to_string(row.position));
         std::vector<std::string> tokens(20, "2");
         for (int e = 0; e < 4; ++e) tokens[static_cast<std::size_t>(e * 5)] = std::to_string(10 + e);
         tokens[static_cast<std::size_t>(row.position)] = row.badToken;
         std::string text;
         for (const std::string& token : tokens) text += " " + token;
 
-        ControlerData cd = initialised();
+        ControlerData cd = previous;
+        pf::LogCapture log;
         cd.fromString(text);
-        EXPECT_EQ(cd.ctlChanInd[0], 10);  // entry 0 was read
-        EXPECT_EQ(cd.ctlChanCenter[0], 2);
-        EXPECT_EQ(cd.ctlChanInd[1], row.position == 6 ? 11 : 1);  // index before the bad token is kept
-        EXPECT_EQ(cd.ctlChanDir[1], 1);
-        EXPECT_EQ(cd.ctlChanInd[2], 2);                        // nothing after the bad token
-        EXPECT_EQ(cd.ctlChanName, initialised().ctlChanName);  // names not rebuilt
+        expectSame(cd, previous);
+        EXPECT_EQ(log.count("ControlerData.fromString"), 1);
     }
 }
