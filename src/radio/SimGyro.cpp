@@ -39,6 +39,7 @@ float SimGyro::getControlData(float channel) const {
 }
 
 void SimGyro::findControllingPart(const ControlSources& parts) {
+    SimPart::findControllingPart(parts);  // the common inputName link, which does not feed the output
     if (!parts) return;
     const bool trace = debug() >= 1;
     if (trace)

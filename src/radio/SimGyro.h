@@ -21,7 +21,7 @@ public:
     /// Channel 1: the output, negated when reverseDirection is set; every other channel 0.
     float getControlData(float channel) const override;
     /// Every candidate whose name and type equal input 1's (or input 2's) becomes that input's source:
-    /// the last match wins.
+    /// the last match wins. The common inputName link is kept as every part does; it feeds nothing.
     void findControllingPart(const ControlSources& parts) override;
     /// The base keys, then the gyro's own; a number that is not finite keeps its default.
     void Start() override;
