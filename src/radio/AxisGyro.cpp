@@ -1,0 +1,116 @@
+#include "radio/AxisGyro.h"
+
+#include "platform/math/MathUtil.h"
+
+#include <cmath>
+
+namespace rcsim {
+
+namespace mathf = platform::mathf;
+
+namespace {
+
+float finiteOr0(float value) {
+    return mathf::isFinite(value) ? value : 0.0f;
+}
+
+/// A range or rate that must be positive to mean anything: else 0.
+float positiveOr0(float value) {
+    return mathf::isFinite(value) && value > 0.0f ? value : 0.0f;
+}
+
+/// 1 when the mix is off, else 1 - |x|.
+float mixFactor(float enabled, float x) {
+    return enabled == 0.0f ? 1.0f : 1.0f - std::fabs(x);
+}
+
+}  // namespace
+
+float AxisGyro::updateGyroAxis(int version, float dt, float xControl, float rotXSpeedSecRad, float minSpeedSecRad,
+                               float maxSpeedSecRad, float hhMaxSpeedSec, float xAngleMax, float controlGain,
+                               float rateGain, float hhGain, float enableControlMix, float enableHeadingHoldMix) {
+    if (version == 1)
+        return updateGyroAxisV1(dt, xControl, rotXSpeedSecRad, minSpeedSecRad, maxSpeedSecRad, hhMaxSpeedSec, xAngleMax,
+                                controlGain, rateGain, hhGain, enableControlMix, enableHeadingHoldMix);
+    if (version == 2)
+        return updateGyroAxisV2(dt, xControl, rotXSpeedSecRad, minSpeedSecRad, maxSpeedSecRad, hhMaxSpeedSec, xAngleMax,
+                                controlGain, rateGain, hhGain, enableControlMix, enableHeadingHoldMix);
+    return 0;
+}
+
+AxisGyro::Front AxisGyro::front(float dt, float xControl, float rotXSpeedSecRad, float minSpeedSecRad,
+                                float maxSpeedSecRad, float hhMaxSpeedSec, float xAngleMax) {
+    dt = finiteOr0(dt);
+    const float x = finiteOr0(xControl);
+    const float maxRate = positiveOr0(maxSpeedSecRad);
+    float r = mathf::clamp(finiteOr0(rotXSpeedSecRad), -maxRate, maxRate);
+    if (std::fabs(r) < finiteOr0(minSpeedSecRad)) r = 0;
+    rotDistance += r * dt;
+
+    const float range = positiveOr0(xAngleMax);
+    const float commanded = fbRotDistance + dt * x * finiteOr0(hhMaxSpeedSec);
+    fbRotDistance = mathf::clamp(finiteOr0(commanded), rotDistance - range, rotDistance + range);
+    const float h = range > 0.0f ? mathf::clamp((fbRotDistance - rotDistance) / range, -1.0f, 1.0f) : 0.0f;
+    return {x, r, h};
+}
+
+float AxisGyro::store(float out) {
+    controlSignal = mathf::isFinite(out) ? mathf::clamp(out, -1.0f, 1.0f) : 0.0f;
+    return controlSignal;
+}
+
+float AxisGyro::updateGyroAxisV1(float dt, float xControl, float rotXSpeedSecRad, float minSpeedSecRad,
+                                 float maxSpeedSecRad, float hhMaxSpeedSec, float xAngleMax, float controlGain,
+                                 float rateGain, float hhGain, float enableControlMix, float enableHeadingHoldMix) {
+    const Front f = front(dt, xControl, rotXSpeedSecRad, minSpeedSecRad, maxSpeedSecRad, hhMaxSpeedSec, xAngleMax);
+    const float cm = mixFactor(enableControlMix, f.x);
+    const float hm = hhGain == 0.0f ? 1.0f : mixFactor(enableHeadingHoldMix, f.h);
+    return store(f.x * controlGain * 0.33f + f.h * hhGain * 0.33f + (f.r / -6.28f) * (cm * hm * rateGain) * 0.33f);
+}
+
+float AxisGyro::updateGyroAxisV2(float dt, float xControl, float rotXSpeedSecRad, float minSpeedSecRad,
+                                 float maxSpeedSecRad, float hhMaxSpeedSec, float xAngleMax, float controlGain,
+                                 float rateGain, float hhGain, float enableControlMix, float enableHeadingHoldMix) {
+    if (!ratePID) ratePID.emplace();
+    if (!hhPID) hhPID.emplace();
+    if (!controlPID) controlPID.emplace();
+    const Front f = front(dt, xControl, rotXSpeedSecRad, minSpeedSecRad, maxSpeedSecRad, hhMaxSpeedSec, xAngleMax);
+
+    const float hhK = hhGain * mixFactor(enableHeadingHoldMix, f.x);
+    hhPID->pGain = hhK;
+    hhPID->iGain = 0;
+    hhPID->dGain = hhK;
+    hhVal = hhPID->updatePID(f.h, rotDistance);
+
+    const float rateK = rateGain * mixFactor(enableControlMix, f.x);
+    const float hhRate = positiveOr0(hhMaxSpeedSec);
+    const float rateRatio = hhRate > 0.0f ? f.r / hhRate : 0.0f;
+    rateVal = ratePID->updatePID(f.x - rateRatio, f.x);
+
+    controlVal = f.x;
+    return store(rateK * rateVal + f.x * controlGain + hhK * hhVal);
+}
+
+float AxisGyro::updateFlyBarAxis(float dt, float rxControl, float rotXSpeedSecRad, float maxPaddleAngle,
+                                 float maxFlyBarAngle, float massCoef) {
+    dt = finiteOr0(dt);
+    const float m = rotDistance + finiteOr0(rotXSpeedSecRad) * dt;
+    const float mass = positiveOr0(massCoef);
+    const float drive = finiteOr0(maxPaddleAngle) * finiteOr0(rxControl) + m - fbRotDistance;
+    const float moved = mass > 0.0f ? fbRotDistance + dt * drive / mass : fbRotDistance;
+    const float range = positiveOr0(maxFlyBarAngle);
+    const float f = mathf::clamp(finiteOr0(moved), m - range, m + range);
+    const float out = range > 0.0f ? mathf::clamp((m - f) / range, -1.0f, 1.0f) : 0.0f;
+    controlSignal = out;
+    rotDistance = m;
+    fbRotDistance = f;
+    return out;
+}
+
+void AxisGyro::reset() {
+    controlSignal = 0;
+    rotDistance = 0;
+    fbRotDistance = 0;
+}
+
+}  // namespace rcsim

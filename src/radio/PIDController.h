@@ -1,0 +1,27 @@
+#pragma once
+// A proportional-integral-derivative controller with a clamped integrator.
+// The derivative acts on the measured position, not on the error, so a jump
+// of the set point gives no kick. Owners set the gains directly.
+
+namespace rcsim {
+
+class PIDController {
+public:
+    /// pGain × error + iGain × integrator - dGain × (position - last position). A non-finite error counts
+    /// as 0 and a non-finite position as the last one, so the memories stay finite.
+    float updatePID(float error, float position);
+    /// updatePID with the result clamped to -1..1.
+    float updatePID1(float error, float position);
+    /// Clears the last position and the integrator.
+    void reset();
+
+    float dState = 0;  ///< last position
+    float iState = 0;  ///< integrator
+    float iMax = 1;
+    float iMin = -1;
+    float iGain = 0.01f;
+    float pGain = 0.5f;
+    float dGain = 0.2f;
+};
+
+}  // namespace rcsim
