@@ -1,6 +1,11 @@
 #pragma once
 // A mixer of a model (section type "mixer"): combines its inputs into its
-// output channels.
+// output channels. Two-input laws (controlMode 0, 2 and others: linear; 1: a
+// schedule over the body's speed; 3: the second input scales the first; 5, 6:
+// throttle blends) give the same value on every channel. Mode 4 is the
+// multicopter mix: aileron, elevator, throttle and rudder inputs become the
+// four motor commands on channels 1 (front left), 2 (front right), 3 (back
+// left) and 4 (back right).
 
 #include "radio/SimPart.h"
 
@@ -11,7 +16,77 @@ namespace rcsim {
 
 class SimMixer : public SimPart {
 public:
+    /// One channel source of the mixer: which part and channel it reads, and the last value read.
+    struct Input {
+        float chanel = 1;
+        std::string name = "none";
+        std::string type = "none";
+        SimPart* controllingPart = nullptr;  ///< a part of the same model, which outlives the link
+        float controlData = 0;               ///< last finite value read; 0 at first
+    };
+
+    /// Gyro settings of one axis, read under the receiver's key names with a prefix (A, E or R).
+    struct GyroSettings {
+        float enableControlMix = 0;
+        float enableHeadingHoldMix = 0.2f;
+        float gyroControlGain = 0.6f;
+        float gyroHeadingHoldGain = 0;
+        float gyroRateGain = 0.9f;
+        float headingHoldMaxRotationsPerSec = 2;
+        float headingHoldRangeDegree = 30;
+        float resolutionMaxRotationsPerSec = 5;
+        float resolutionMinRotationsPerSec = 1e-7f;
+        float reverseDirection = 0;  ///< stored only
+        float softwareVersion = 2;
+    };
+
     SimMixer(std::string type, std::string name) : SimPart(std::move(type), std::move(name)) {}
+
+    /// Base keys, then the mixer's own; absent or non-finite numbers keep the defaults.
+    void Start() override;
+    /// Each of the six inputs takes the last part of the list whose name and type equal its own.
+    void findControllingPart(const ControlSources& parts) override;
+    /// Samples the inputs; in mode 4 prepares the multicopter values.
+    void FixedUpdate(float dt) override;
+    /// The law of controlMode over the latest samples; never a non-finite value.
+    float getControlData(float channel) const override;
+
+    Input input1, input2;
+    float linkRatio1 = 1;
+    float linkRatio2 = 1;
+    float controlMode = 0;
+    mutable float cval = 0;  ///< last two-input output
+
+    float mode1LowSpeedMPH = 0;
+    float mode1HighSpeedMPH = 0.5f;
+    float mode1LinkRatio = 0;
+
+    Input inputA, inputE, inputT, inputR;  ///< multicopter aileron, elevator, throttle, rudder
+
+    float autoLevelCoef = 0;
+    float autoTurnControl = 0;
+    float autoHeightControl = 0;
+    float autoDriftCoef = 0;
+    float autoDriftCtlZoneCoef = 0.1f;
+    float autoCyclicControl = 0;
+
+    GyroSettings gyroA, gyroE, gyroR;
+
+    float aTmp1 = 0, eTmp1 = 0, tTmp1 = 0, rTmp1 = 0;  ///< multicopter values under assist
+    float aCtl = 0, eCtl = 0, tCtl = 0, rCtl = 0;      ///< multicopter assisted outputs
+    mutable float flVal = 0, frVal = 0, blVal = 0, brVal = 0;
+
+private:
+    static constexpr float kMphPerMetrePerSecond = 2.2369f;
+
+    void readInput(Input& input, const std::string& prefix);
+    void readGyroSettings(GyroSettings& set, const std::string& prefix);
+    float readNumber(float fallback, const std::string& key) const;
+    static void sample(Input& input);
+
+    float twoInputMix(float channel) const;
+    float speedSchedule(float linearMix) const;
+    float motorCommand(float channel) const;
 };
 
 }  // namespace rcsim
