@@ -79,6 +79,7 @@ void SimMixer::Start() {
 }
 
 void SimMixer::findControllingPart(const ControlSources& parts) {
+    SimPart::findControllingPart(parts);  // the common inputName link, which does not feed the output
     if (!parts) return;
     for (ControlDataInterface* candidate : *parts) {
         auto* part = dynamic_cast<SimPart*>(candidate);

@@ -237,7 +237,10 @@ TEST_F(ModelAssembly, EachKindLinksOnlyToTheKindsItSearches) {
         Lines lines = {"#begin params", "verNumber 6", "#end params"};
         lines = join(
             {lines, sources,
-             section(std::string(row.kind) + ".probe", {"inputName src", std::string("inputType ") + row.inputType})});
+             section(std::string(row.kind) + ".probe", {"inputName src", std::string("inputType ") + row.inputType,
+                                                        // a motor names its throttle source with these
+                                                        "inputThrotName src",
+                                                        std::string("inputThrotType ") + row.inputType})});
         ASSERT_EQ(mc.mParams.loadParams(lines), 0.0f);
         mc.pr = mc.mParams.getComponentPR("params", "params");
         mc.organizeModel();
