@@ -44,6 +44,16 @@ public:
 
     /// Axis i (1..chNum), -1..1; 0 for any other number.
     float getAxis(int i) const { return i >= 1 && i <= chNum ? injected_[static_cast<std::size_t>(i)] : 0.0f; }
+    /// Locks the throttle: with thrFlag 1, axis 3 reads thrVal and the touch sticks pause.
+    void LockThrottle(float thrVal, float thrFlag) {
+        lockThrVal = thrVal;
+        lockThrFlag = thrFlag;
+    }
+    bool isLocked() const { return lockThrFlag == 1.0f; }
+
+    float lockThrVal = -1;  ///< the locked throttle value
+    float lockThrFlag = 0;  ///< 1: throttle locked
+
     /// Injects value (clamped to -1..1) for axis i (1..chNum); other numbers are ignored.
     void setAxis(int i, float value) {
         if (i < 1 || i > chNum) return;
