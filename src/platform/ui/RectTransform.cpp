@@ -85,4 +85,18 @@ Rect RectTransform::screenRect() const {
     return canvas != nullptr ? canvas->toScreen(rect) : rect;
 }
 
+void RectTransform::setScreenRect(const Rect& pixels) {
+    if (!acceptFinite(pixels.min(), "screen rect") || !acceptFinite(pixels.size(), "screen rect")) return;
+    const Canvas* canvas = Canvas::rootCanvasOf(node());
+    float scale = canvas != nullptr ? canvas->scaleFactor() : 1.0f;
+    if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
+    const Vec2 min = pixels.min() / scale;
+    const Vec2 size = pixels.size() / scale;
+    const Rect parentRect = node().parent() != nullptr ? canvasRectOf(*node().parent()) : Rect();
+    anchorMin_ = Vec2::zero();
+    anchorMax_ = Vec2::zero();
+    sizeDelta_ = size;
+    anchoredPosition_ = min - parentRect.min() + Vec2::scale(pivot_, size);
+}
+
 }  // namespace rcsim::platform

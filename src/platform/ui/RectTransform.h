@@ -54,6 +54,10 @@ public:
     Rect canvasRect() const;
     /// canvasRect() in screen pixels from the bottom-left (rounded when the canvas is pixel-perfect).
     Rect screenRect() const;
+    /// Places the element by a rectangle in screen pixels from the bottom-left, whatever its parents: the
+    /// anchors move to the parent's lower-left corner and the size and position follow the canvas scale
+    /// (the pivot is kept). A non-finite rectangle is refused (log line, placement kept).
+    void setScreenRect(const Rect& pixels);
 
     /// The rect a node's content is placed in (canvas units): the screen for a root canvas node, the
     /// RectTransform's rect in its parent's, or the parent's rect for a node without one.

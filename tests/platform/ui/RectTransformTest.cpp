@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,34 @@ TEST_F(RectTransformOnCanvas, PixelPerfectCanvasRoundsToWholePixels) {
     rect.setSizeDelta({100, 50});
     rect.setAnchoredPosition({0.4f, 0.3f});
     expectRect(rect.screenRect(), {350, 275, 100, 50}, 0.0f);
+}
+
+TEST_F(RectTransformOnCanvas, ScreenRectPlacesByPixelsUnderAnyParentAndScale) {
+    struct Row {
+        const char* what;
+        int width, height;  ///< screen pixels
+        pf::Rect pixels;
+    };
+    const std::vector<Row> rows = {
+        {"reference", 800, 600, {10, 20, 100, 50}},
+        // Twice the reference: canvas units are half the pixels, the pixel rect stays.
+        {"double", 1600, 1200, {-30, 700, 64, 64}},
+        {"small", 400, 300, {250.5f, 0, 20, 10}},
+    };
+    pf::Node& canvas = createCanvas();
+    pf::Node& panel = createElement(canvas, "Panel", {0.25f, 0.5f}, {0.75f, 1.0f});
+    pf::Node& knob = engine.createNode("Knob", &panel);
+    auto& rect = knob.addComponent<pf::RectTransform>();
+    rect.setPivot({0.3f, 0.8f});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(engine.setScreen({row.width, row.height, 96.0f}));
+        rect.setScreenRect(row.pixels);
+        expectRect(rect.screenRect(), row.pixels);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    rect.setScreenRect({nan, 0, 10, 10});
+    expectRect(rect.screenRect(), rows.back().pixels);
 }
 
 }  // namespace
