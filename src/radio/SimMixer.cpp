@@ -4,7 +4,9 @@
 #include "modelfiles/ParamsRecord.h"
 #include "platform/io/Log.h"
 #include "platform/io/TextNumbers.h"
+#include "platform/math/Quat.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Node.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,22 @@ namespace {
 
 float finiteOr(float value, float fallback) {
     return std::isfinite(value) ? value : fallback;
+}
+
+pf::Vec3 finiteOr0(const pf::Vec3& v) {
+    return {finiteOr(v.x, 0), finiteOr(v.y, 0), finiteOr(v.z, 0)};
+}
+
+/// An angle of 0..360 degrees as -180..180.
+float signedDegrees(float degrees) {
+    return degrees > 180 ? degrees - 360 : degrees;
+}
+
+/// A software version the axis gyro knows (1 or 2), else 0, which makes the gyro give 0.
+int gyroVersion(float version) {
+    if (version == 1) return 1;
+    if (version == 2) return 2;
+    return 0;
 }
 
 std::string text(float value) {
@@ -76,6 +94,20 @@ void SimMixer::Start() {
     autoDriftCoef = readNumber(autoDriftCoef, "autoDriftCoef");
     autoDriftCtlZoneCoef = readNumber(autoDriftCtlZoneCoef, "autoDriftCtlZoneCoef");
     autoCyclicControl = readNumber(autoCyclicControl, "autoCyclicControl");
+    setPidGains();
+}
+
+void SimMixer::setPidGains() {
+    for (PIDController* pid : {&vSpeedPID, &vLevelPID}) {
+        pid->pGain = 0.1f;
+        pid->iGain = 0.1f;
+        pid->dGain = 0.1f;
+    }
+    for (PIDController* pid : {&xPID, &zPID}) {
+        pid->pGain = 0.002f;
+        pid->iGain = 0.002f;
+        pid->dGain = 0.002f;
+    }
 }
 
 void SimMixer::findControllingPart(const ControlSources& parts) {
@@ -96,19 +128,138 @@ void SimMixer::sample(Input& input) {
     input.controlData = finiteOr(input.controllingPart->getControlData(input.chanel), input.controlData);
 }
 
-void SimMixer::FixedUpdate(float /*dt*/) {
+void SimMixer::FixedUpdate(float dt) {
     sample(input1);
     sample(input2);
     sample(inputA);
     sample(inputE);
     sample(inputT);
     sample(inputR);
-    if (controlMode != 4) return;
+    if (controlMode == 4) multicopterAssists(dt);
+}
+
+float SimMixer::getCurveValue(float f, const std::array<float, 4>& c, const std::array<float, 4>& p) {
+    if (std::isnan(f)) f = 0;
+    if (f >= p.back()) return c.back();
+    if (f <= p.front()) return c.front();
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        if (!(f < p[i])) continue;
+        const float span = p[i] - p[i - 1];
+        if (!(span > 0)) return c[i - 1];  // points that do not rise: no division by zero
+        return c[i - 1] + (c[i] - c[i - 1]) * (f - p[i - 1]) / span;
+    }
+    return c.back();
+}
+
+SimMixer::BodyState SimMixer::readBody() const {
+    BodyState state;
+    const ModelControl* model = mctx();
+    if (model == nullptr) return state;
+    state.omega = finiteOr0(model->localAngularVelocity);
+    const pf::Node* node = model->model.get();
+    if (node != nullptr) {
+        state.up = finiteOr0(node->inverseTransformDirection(pf::Vec3::up()));
+        state.height = finiteOr(node->position().y, 0);
+    }
+    if (const pf::RigidBody* rigid = model->body.get(); rigid != nullptr) {
+        const pf::Vec3 velocity = finiteOr0(rigid->velocity());
+        state.verticalSpeed = velocity.y;
+        if (node != nullptr) state.localVelocity = finiteOr0(node->inverseTransformDirection(velocity));
+    }
+    return state;
+}
+
+void SimMixer::calcEilerAngles() {
+    const ModelControl* model = mctx();
+    const pf::Node* node = model != nullptr ? model->model.get() : nullptr;
+    const pf::Vec3 euler = node != nullptr ? finiteOr0(node->rotation().eulerAngles()) : pf::Vec3{};
+    vAng.x = signedDegrees(euler.x);
+    vAng.y = (euler.y > 270 ? euler.y - 360 : euler.y) - 90;
+    vAng.z = signedDegrees(euler.z);
+}
+
+void SimMixer::multicopterAssists(float dt) {
+    const BodyState state = readBody();
+    calcEilerAngles();
     eTmp1 = inputE.controlData;
     aTmp1 = inputA.controlData;
     tTmp1 = inputT.controlData;
     rTmp1 = inputR.controlData;
     tCtl = inputT.controlData;
+    const bool cyclic = autoCyclicControl == 1;
+    if (autoLevelCoef > 0 && !cyclic) coning(state.up);
+    if (autoHeightControl == 1) heightHold(state);
+    if (autoTurnControl == 1 && cyclic) turnControl(state.localVelocity);
+    if (autoDriftCoef > 0 && cyclic) driftStop(state.localVelocity);
+    if (cyclic) attitudeHold();
+    // A coefficient a file made huge can overflow a stick value: such a value counts as centred.
+    aTmp1 = finiteOr(aTmp1, 0);
+    eTmp1 = finiteOr(eTmp1, 0);
+    rTmp1 = finiteOr(rTmp1, 0);
+    runGyros(dt, state.omega);
+}
+
+void SimMixer::coning(const pf::Vec3& up) {
+    const float tilt = pf::Vec3::angle(up, pf::Vec3::up());
+    if (tilt > 60 && tilt < 120) return;  // on its side: levelling would not know which way
+    eTmp1 -= up.x * autoLevelCoef;
+    aTmp1 -= up.z * autoLevelCoef;
+}
+
+void SimMixer::heightHold(const BodyState& state) {
+    const float y = state.height;
+    const float m = getCurveValue(tTmp1, msVal, msPts);
+    float level = 0;
+    if (m == 0) {
+        // Engaging, after a climb or descent or for the first time, holds the height the model is at.
+        if (spdOld != 0 || !spdSaveSet) {
+            spdOld = 0;
+            spdSave = y;
+            spdSaveSet = true;
+        }
+        level = vLevelPID.updatePID(spdSave - y, y);
+    } else {
+        spdOld = m;
+    }
+    vSpeedPID.pGain = 1;
+    const float vy = state.verticalSpeed;
+    const float speed = vSpeedPID.updatePID(m - vy, vy);
+    tCtl = std::clamp(finiteOr(level + 2 * speed, 0), -1.0f, 1.0f);
+}
+
+void SimMixer::turnControl(const pf::Vec3& localVelocity) {
+    const float s = localVelocity.x > 0 ? -1.0f : 1.0f;
+    const float k = std::clamp(localVelocity.z, -3.0f, 3.0f) / 3;
+    eTmp1 = eTmp1 - s * std::fabs(aTmp1);
+    rTmp1 = rTmp1 + (1 - std::fabs(k)) * s * aTmp1;
+}
+
+void SimMixer::driftStop(const pf::Vec3& localVelocity) {
+    // The zone is divided by: one a file set to 0 or less stands for a tiny zone.
+    const float zone = autoDriftCtlZoneCoef > 0 ? autoDriftCtlZoneCoef : 0.001f;
+    const float fade = std::min(1 - std::min(std::fabs(eTmp1), zone) / zone,  //
+                                1 - std::min(std::fabs(aTmp1), zone) / zone);
+    eTmp1 += std::clamp(localVelocity.x, -3.0f, 3.0f) / 3 * fade * autoDriftCoef;
+    aTmp1 += std::clamp(localVelocity.z, -3.0f, 3.0f) / 3 * fade * autoDriftCoef;
+}
+
+void SimMixer::attitudeHold() {
+    eTmp1 = zPID.updatePID(eTmp1 * 90 - vAng.z, vAng.z);
+    aTmp1 = xPID.updatePID(vAng.x + aTmp1 * 180, -vAng.x);
+}
+
+float SimMixer::runGyro(AxisGyro& gyro, const GyroSettings& set, float dt, float control, float rate) {
+    return gyro.updateGyroAxis(gyroVersion(set.softwareVersion), dt, control, rate,
+                               set.resolutionMinRotationsPerSec * pi2, set.resolutionMaxRotationsPerSec * pi2,
+                               set.headingHoldMaxRotationsPerSec * pi2, pi2 * set.headingHoldRangeDegree / 360,
+                               set.gyroControlGain, set.gyroRateGain, set.gyroHeadingHoldGain, set.enableControlMix,
+                               set.enableHeadingHoldMix);
+}
+
+void SimMixer::runGyros(float dt, const pf::Vec3& omega) {
+    aCtl = runGyro(gyroX, gyroA, dt, aTmp1, -omega.x);
+    eCtl = runGyro(gyroZ, gyroE, dt, eTmp1, omega.z);
+    rCtl = runGyro(gyroY, gyroR, dt, rTmp1, -omega.y);
 }
 
 float SimMixer::motorCommand(float channel) const {

@@ -5,14 +5,23 @@
 // throttle blends) give the same value on every channel. Mode 4 is the
 // multicopter mix: aileron, elevator, throttle and rudder inputs become the
 // four motor commands on channels 1 (front left), 2 (front right), 3 (back
-// left) and 4 (back right).
+// left) and 4 (back right). Before the mix its step runs the multicopter
+// assists on the sampled sticks, in this order: tilt levelling, height hold on
+// the throttle, turn coordination, drift stop, attitude hold, then one axis
+// gyro each on aileron, elevator and rudder.
 
+#include "platform/math/Vec3.h"
+#include "radio/AxisGyro.h"
+#include "radio/PIDController.h"
 #include "radio/SimPart.h"
 
+#include <array>
 #include <string>
 #include <utility>
 
 namespace rcsim {
+
+namespace pf = rcsim::platform;
 
 class SimMixer : public SimPart {
 public:
@@ -46,7 +55,7 @@ public:
     void Start() override;
     /// Each of the six inputs takes the last part of the list whose name and type equal its own.
     void findControllingPart(const ControlSources& parts) override;
-    /// Samples the inputs; in mode 4 prepares the multicopter values.
+    /// Samples the inputs; in mode 4 runs the multicopter assists into aCtl, eCtl, tCtl and rCtl.
     void FixedUpdate(float dt) override;
     /// The law of controlMode over the latest samples; never a non-finite value.
     float getControlData(float channel) const override;
@@ -72,12 +81,42 @@ public:
 
     GyroSettings gyroA, gyroE, gyroR;
 
+    pf::Vec3 vAng;                                     ///< degrees: the model's attitude, see calcEilerAngles
     float aTmp1 = 0, eTmp1 = 0, tTmp1 = 0, rTmp1 = 0;  ///< multicopter values under assist
     float aCtl = 0, eCtl = 0, tCtl = 0, rCtl = 0;      ///< multicopter assisted outputs
     mutable float flVal = 0, frVal = 0, blVal = 0, brVal = 0;
+    float spdSave = 0;        ///< m, world height the height hold keeps
+    float spdOld = 0;         ///< m/s, last non-zero climb-rate demand
+    bool spdSaveSet = false;  ///< a held height has been taken since the start
+
+    /// Climb rate (m/s) by throttle stick: none in the middle band, up to 6 m/s at the ends.
+    static constexpr std::array<float, 4> msPts{-1, -0.2f, 0.2f, 1};
+    static constexpr std::array<float, 4> msVal{-6, 0, 0, 6};
+
+    PIDController vSpeedPID;  ///< climb rate
+    PIDController vLevelPID;  ///< held height
+    PIDController xPID;       ///< roll attitude
+    PIDController zPID;       ///< pitch attitude
+    AxisGyro gyroX{"X-Axis"};
+    AxisGyro gyroY{"Y-Axis"};
+    AxisGyro gyroZ{"Z-Axis"};
+    static constexpr float pi2 = 6.2831855f;
+
+    /// Piecewise-linear value of the stick f over the rising points p with values c; the end values
+    /// outside the points. A stick that is not a number counts as centred (0).
+    static float getCurveValue(float f, const std::array<float, 4>& c, const std::array<float, 4>& p);
 
 private:
     static constexpr float kMphPerMetrePerSecond = 2.2369f;
+
+    /// What the assists read of the host model in one step; zeros without a model, body or node.
+    struct BodyState {
+        pf::Vec3 up{0, 1, 0};     ///< world up in the model's axes
+        pf::Vec3 localVelocity;   ///< m/s, the body's velocity in the model's axes
+        float verticalSpeed = 0;  ///< m/s, world
+        float height = 0;         ///< m, world height of the model
+        pf::Vec3 omega;           ///< rad/s, the model's angular velocity in its own axes
+    };
 
     void readInput(Input& input, const std::string& prefix);
     void readGyroSettings(GyroSettings& set, const std::string& prefix);
@@ -87,6 +126,18 @@ private:
     float twoInputMix(float channel) const;
     float speedSchedule(float linearMix) const;
     float motorCommand(float channel) const;
+
+    void setPidGains();
+    BodyState readBody() const;
+    void calcEilerAngles();
+    void multicopterAssists(float dt);
+    void coning(const pf::Vec3& up);
+    void heightHold(const BodyState& state);
+    void turnControl(const pf::Vec3& localVelocity);
+    void driftStop(const pf::Vec3& localVelocity);
+    void attitudeHold();
+    void runGyros(float dt, const pf::Vec3& omega);
+    static float runGyro(AxisGyro& gyro, const GyroSettings& set, float dt, float control, float rate);
 };
 
 }  // namespace rcsim
