@@ -1,6 +1,7 @@
 #include "play/CloseUpCam.h"
 #include "core/Context.h"
 #include "radio/Controller.h"
+#include "radio/ControlerData.h"
 #include "core/GameItem.h"
 #include "radio/Joystick.h"
 #include "model/ModelControl.h"
@@ -295,6 +296,8 @@ struct HubScene {
         pf::Engine& engine = fixture.engine();
         pf::Node& hubNode = engine.createNode("Controller2");
         hub = &hubNode.addComponent<Controller>();
+        Controller::shared.reset();  // the hubs' class-wide channels: nothing left by earlier tests
+        hub->expo = 0;               // the demonstration controls are checked on linear axes
         hub->jsL = engine.createNode("LStick").addComponent<rcsim::Joystick>().handle<rcsim::Joystick>();
         hub->jsR = engine.createNode("RStick").addComponent<rcsim::Joystick>().handle<rcsim::Joystick>();
         hub->closeUpCam = engine.createNode("CloseUp").addComponent<rcsim::CloseUpCam>().handle<rcsim::CloseUpCam>();
@@ -305,11 +308,14 @@ struct HubScene {
         controller->body = body->handle<pf::RigidBody>();
         bodyNode = &engine.createNode("body", &root);
         Context& ctx = fixture.context();
+        if (!ctx.cd) ctx.cd = std::make_shared<rcsim::ControlerData>();  // a hub without one reads 0
+        hub->cd = ctx.cd;
         ctx.ctl = hub->handle<Controller>();
         ctx.model = root.handle();
         ctx.modelObject = root.handle();
         ctx.mobj = bodyNode->handle();
     }
+    ~HubScene() { Controller::shared.reset(); }
     Controller* hub = nullptr;
     pf::RigidBody* body = nullptr;
     ModelControl* controller = nullptr;
@@ -389,8 +395,11 @@ TEST(ContextFrameSteps, AFailingStepIsLoggedOnceAndTheOthersStillRun) {
     Context& ctx = fixture.context();
     ctx.wind = std::make_shared<ThrowingWind>();
     ctx.demoMode = 1;
-    scene.hub->setAxis(2, 1);  // elevator up: the demonstration controls raise the model
-    scene.hub->setAxis(4, 1);  // by the rudder value per second
+    // Elevator up: the demonstration controls raise the model by the rudder value per second. Direct
+    // drive outlasts the hub's start and the touch sticks, whatever the input device.
+    scene.hub->directDrive = 1;
+    Controller::shared.chExt1[2] = 1;
+    Controller::shared.chExt1[4] = 1;
     ctx.controllerType = 2;
     pf::LogCapture log;
 

@@ -69,6 +69,7 @@ void expectRect(const pf::Rect& actual, const pf::Rect& expected) {
 class JoystickTest : public ::testing::Test {
 protected:
     JoystickTest() {
+        Controller::shared.reset();
         engine.setHeadless(true);
         EXPECT_TRUE(engine.setScreen({kWidth, kHeight, kPhoneDpi}));
         input = &engine.addModule<pf::Input>();
@@ -112,7 +113,7 @@ protected:
         engine.runFrame();
     }
     /// What the sticks last wrote into the hub's touch channel i.
-    float written(int i) const { return hub->getAxis(i); }
+    float written(int i) const { return Controller::shared.ch[static_cast<std::size_t>(i)]; }
 
     pf::Engine engine;
     pf::Input* input = nullptr;
@@ -545,8 +546,8 @@ TEST_F(JoystickTest, ResetLatchedFingerAndDisable) {
 TEST_F(JoystickTest, StickWithoutHubDoesNothing) {
     Joystick& stick = addRightStick();
     stick.fixedTouch = 2;
+    frame();  // the hub binds its sticks when it starts
     stick.ctl = pf::Handle<Controller>();
-    frame();
     frame({InputEvent::touchDown(1, kRightCentre + Vec2(89, 0))});
     EXPECT_FALSE(stick.IsFingerDown());
     EXPECT_EQ(stick.position, Vec2(0, 0));

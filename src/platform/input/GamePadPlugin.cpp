@@ -36,9 +36,18 @@ bool GamePadPlugin::registerAxis(std::string_view name, int motionAxis) {
 }
 
 float GamePadPlugin::getAxis(std::string_view name) const {
+    const std::optional<PadAxis> axis = registered(name);
+    return axis ? getAxis(*axis) : 0.0f;
+}
+
+std::optional<PadAxis> GamePadPlugin::registered(std::string_view name) const {
     const auto found = axes_.find(name);
-    if (found == axes_.end() || !isConnected()) return 0.0f;
-    return input_.padAxis(found->second);
+    if (found == axes_.end()) return std::nullopt;
+    return found->second;
+}
+
+float GamePadPlugin::getAxis(PadAxis axis) const {
+    return isConnected() ? input_.padAxis(axis) : 0.0f;
 }
 
 bool GamePadPlugin::isConnected() const {

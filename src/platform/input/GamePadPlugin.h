@@ -37,7 +37,12 @@ public:
     /// empty name or a code the plug-in does not know.
     bool registerAxis(std::string_view name, int motionAxis);
     /// The registered axis over every pad of the family, -1..1 (triggers 0..1); 0 for a name not registered.
+    /// One look-up per call: per-step code keeps the pad axis of registered() and reads that.
     float getAxis(std::string_view name) const;
+    /// The pad axis a registered name reads; nullopt for a name not registered.
+    std::optional<PadAxis> registered(std::string_view name) const;
+    /// The pad axis over every pad of the family; 0 while none is connected.
+    float getAxis(PadAxis axis) const;
     /// True while a pad of the family is connected.
     bool isConnected() const;
 

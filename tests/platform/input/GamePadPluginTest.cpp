@@ -73,4 +73,19 @@ TEST(GamePadPlugin, ConnectedOnlyWhileAMappedPadIs) {
     EXPECT_FLOAT_EQ(plugin.getAxis("Aileron"), 0.0f);
 }
 
+TEST(GamePadPlugin, RegisteredAxisReadsLikeItsName) {
+    InputRig rig;
+    GamePadPlugin plugin(rig.input);
+    ASSERT_TRUE(plugin.registerAxis("Elevator", GamePadPlugin::AXIS_RZ));
+    ASSERT_EQ(plugin.registered("Elevator"), pf::PadAxis::RightY);
+    EXPECT_FALSE(plugin.registered("Aileron").has_value());
+    rig.frame({InputEvent::padConnected(kJoystick, "stick", false),
+               InputEvent::padAxisMoved(kJoystick, pf::PadAxis::RightY, 0.5f)});
+    EXPECT_FLOAT_EQ(plugin.getAxis(pf::PadAxis::RightY), 0.0f) << "a bare joystick is not of the family";
+    rig.frame(
+        {InputEvent::padConnected(kPad, "pad", true), InputEvent::padAxisMoved(kPad, pf::PadAxis::RightY, -0.75f)});
+    EXPECT_FLOAT_EQ(plugin.getAxis(pf::PadAxis::RightY), -0.75f);
+    EXPECT_FLOAT_EQ(plugin.getAxis("Elevator"), -0.75f);
+}
+
 }  // namespace
