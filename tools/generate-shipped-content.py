@@ -17,8 +17,8 @@ objects (floor, water, decorations) and the initial content archives.
                                              default "options.txt" in each content id's cache folder
 
 Our own simple scenery: flat textured ground at -1.7 m, boxes for buildings,
-trees and buoys, a water plane with its water collider (layer 15) where the
-content type has water. Only the Python standard library is used; PNGs are
+trees and buoys, a water plane with its water collider (layer 15) and water
+volume where the content type has water. Only the Python standard library is used; PNGs are
 written with zlib, zips are stored with a fixed timestamp and sorted entries,
 so the output is byte-for-byte reproducible. A run replaces exactly what it
 writes and leaves everything else in resources/ alone.
@@ -225,11 +225,14 @@ def ground(name, texture, size=400, y=GROUND_Y):
 
 
 def water(name="Water", y=GROUND_Y):
-    """A water plane with its water collider below the surface, on the water-collider layer."""
+    """A water plane on the water-collider layer: a trigger box below the surface holds the water volume
+    (fresh water, flat, with the default drags it adds to a floating body)."""
     return {"name": name, "position": [0, y, 0], "layer": WATER_LAYER, "mesh": COMMON + "/meshes/water",
             "materials": [COMMON + "/materials/water"],
             "components": [{"type": "BoxCollider",
                             "fields": {"center": [0, -1, 0], "size": [400, 2, 400], "isTrigger": True}},
+                           {"type": "FluidVolume", "fields": {"density": 1000, "waveAmplitude": 0,
+                                                              "rigidbodyDrag": 1, "rigidbodyAngularDrag": 1}},
                            {"type": "WaterEffect"}]}
 
 

@@ -1,5 +1,6 @@
 #include "core/CoreComponents.h"
 
+#include "contact/FluidVolume.h"
 #include "core/Context.h"
 #include "core/MainMenuTitles.h"
 #include "platform/res/ComponentRegistry.h"
@@ -16,6 +17,11 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
         .field("deadBand", &Context::deadBand)
         .unique();
     registry.add<MainMenuTitles>("MainMenuTitles");
+    registry.add<FluidVolume>("FluidVolume")
+        .field("density", &FluidVolume::setDensity)
+        .field("waveAmplitude", &FluidVolume::setWaveAmplitude)
+        .field("rigidbodyDrag", &FluidVolume::setRigidbodyDrag)
+        .field("rigidbodyAngularDrag", &FluidVolume::setRigidbodyAngularDrag);
 }
 
 }  // namespace rcsim

@@ -16,6 +16,13 @@ namespace rcsim::platform {
 
 using detail::Access;
 
+namespace {
+
+/// m a convex shape's ray test starts behind the ray's origin, beyond twice the shape's margin.
+constexpr float kRayBackUpDistance = 0.05f;
+
+}  // namespace
+
 Collider::Collider(ColliderKind kind) : kind_(kind), state_(std::make_unique<detail::ColliderState>()) {}
 
 Collider::Collider(const Collider& other)
@@ -105,18 +112,27 @@ std::optional<RaycastHit> Collider::raycast(const Ray& ray, float maxDistance) c
         length = (detail::toBt(ray.origin()) - (min + max) * 0.5f).length() + (max - min).length() + 1.0f;
     }
     const btVector3 from = detail::toBt(ray.origin());
-    const btVector3 to = from + detail::toBt(ray.direction()) * length;
+    const btVector3 direction = detail::toBt(ray.direction());
+    // Bullet's convex ray test misses a surface when the ray starts within the shape's margin of it, so a
+    // convex shape is cast from further back; a convex shape is met once, and a meeting behind the origin
+    // (origin inside, or the shape behind it) is no hit.
+    const float backUp =
+        kind_ == ColliderKind::TriangleMesh ? 0.0f : 2.0f * state_->shape->getMargin() + kRayBackUpDistance;
+    const btVector3 start = from - direction * backUp;
+    const btVector3 to = from + direction * length;
     auto& self = const_cast<Collider&>(*this);  // the hit's handle refers to this collider
     detail::RayCallback callback(from, PhysicsWorld::kAllLayers, &self);
     const btCollisionObject* object =
         state_->owner != nullptr ? static_cast<const btCollisionObject*>(Access::state(*state_->owner).body.get())
                                  : state_->staticObject.get();
-    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), start),
                                     btTransform(btQuaternion::getIdentity(), to),
                                     const_cast<btCollisionObject*>(object), state_->shape.get(), transform, callback);
     if (callback.collider() == nullptr) return std::nullopt;
+    const float distance = callback.m_closestHitFraction * (length + backUp) - backUp;
+    if (distance < 0.0f) return std::nullopt;
     RaycastHit hit;
-    hit.distance = callback.m_closestHitFraction * length;
+    hit.distance = distance;
     hit.point = ray.point(hit.distance);
     hit.normal = detail::toVec3(callback.normal());
     hit.collider = Handle<Collider>(self);

@@ -304,10 +304,13 @@ bool Node::sendMessage(std::string_view name, const std::any& argument) {
 
 bool Node::sendMessageUpwards(std::string_view name, const std::any& argument) {
     const std::optional<MessageId> id = engine_->findMessageId(name);
-    if (!id.has_value()) return false;
+    return id.has_value() && sendMessageUpwards(*id, argument);
+}
+
+bool Node::sendMessageUpwards(MessageId id, const std::any& argument) {
     bool received = false;
     for (Node* node = this; node != nullptr; node = node->parent_)
-        received = node->deliverMessage(*id, argument) || received;
+        received = node->deliverMessage(id, argument) || received;
     return received;
 }
 

@@ -184,6 +184,8 @@ public:
     bool sendMessage(std::string_view name, const std::any& argument = {});
     /// As sendMessage on this node, then on each ancestor.
     bool sendMessageUpwards(std::string_view name, const std::any& argument = {});
+    /// The same by a name interned once (Engine::messageId), for senders that run every physics step.
+    bool sendMessageUpwards(MessageId id, const std::any& argument = {});
 
 private:
     friend class Engine;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -114,6 +115,51 @@ TEST_F(RaycastScene, RayAgainstOneColliderIgnoresTheOthersAndItsInside) {
     EXPECT_FALSE(box.raycast(Ray({0, 0.5f, -5}, {0, 0, 1}), 4.0f).has_value());
     // The ground under the box does not count for the box alone.
     EXPECT_FALSE(box.raycast(Ray({3, 5, 0}, {0, -1, 0})).has_value());
+}
+
+TEST(ColliderRaycast, AShortRayStartingJustOutsideAColliderHitsIt) {
+    struct Row {
+        const char* what;
+        bool sphere;
+        float gap;  ///< m between the ray's start and the surface
+    };
+    // Bullet pads its shapes by a margin of a few centimetres; a ray starting inside the padding must still
+    // meet the surface itself.
+    const std::vector<Row> rows = {
+        {"box, far", false, 0.5f},     {"box, 5 cm", false, 0.05f},  {"box, 5 mm", false, 0.005f},
+        {"box, 0.1 mm", false, 1e-4f}, {"ball, 5 mm", true, 0.005f}, {"ball, far", true, 0.5f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SimTestContext sim;
+        Node& node = sim.engine.createNode("shape");
+        node.setPosition({1, 2, 3});
+        Collider* collider = nullptr;
+        if (row.sphere) {
+            auto& ball = node.addComponent<SphereCollider>();
+            ball.setRadius(0.5f);
+            collider = &ball;
+        } else {
+            auto& box = node.addComponent<BoxCollider>();
+            box.setSize({1, 0.2f, 1});
+            collider = &box;
+        }
+        const float half = row.sphere ? 0.5f : 0.1f;
+        const float length = 2 * row.gap + 0.1f;
+        // From below, up; and from above, down, 0.2 m off the centre line.
+        const auto up = collider->raycast(Ray({1.2f, 2 - half - row.gap, 3}, {0, 1, 0}), length);
+        const auto down = collider->raycast(Ray({1.2f, 2 + half + row.gap, 3}, {0, -1, 0}), length);
+        const float sag = row.sphere ? 0.5f - std::sqrt(0.25f - 0.04f) : 0.0f;  // the ball's face off the pole
+        ASSERT_TRUE(up.has_value());
+        ASSERT_TRUE(down.has_value());
+        // Bullet meets curved faces only to a few millimetres.
+        const float tolerance = row.sphere ? 3e-3f : 2e-4f;
+        EXPECT_NEAR(up->distance, row.gap + sag, tolerance);
+        EXPECT_NEAR(down->distance, row.gap + sag, tolerance);
+        if (!row.sphere) {
+            EXPECT_NEAR(up->normal.y, -1.0f, 1e-3f);
+        }
+    }
 }
 
 }  // namespace

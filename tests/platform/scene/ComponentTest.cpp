@@ -134,6 +134,25 @@ TEST(ComponentMessages, EveryReceiverOnTheChainIsCalledAndUnknownNamesAreFine) {
     EXPECT_FALSE(leaf.sendMessageUpwards("NobodyListens"));
 }
 
+TEST(ComponentMessages, AnInternedIdReachesTheSameReceiversAsTheName) {
+    pf::Engine engine;
+    pf::Node& root = engine.createNode("root");
+    pf::Node& leaf = engine.createNode("leaf", &engine.createNode("middle", &root));
+    auto& atRoot = root.addComponent<Receiver>();
+    auto& atLeaf = leaf.addComponent<Receiver>();
+    const pf::MessageId hit = engine.messageId("Hit");
+    EXPECT_TRUE(leaf.sendMessageUpwards(hit, 7));
+    EXPECT_EQ(atLeaf.hits, 1);
+    EXPECT_EQ(atRoot.hits, 1);
+    EXPECT_EQ(atRoot.lastArgument, 7);
+    // From the middle node the leaf is not on the way up.
+    EXPECT_TRUE(root.child(0)->sendMessageUpwards(hit, 8));
+    EXPECT_EQ(atLeaf.hits, 1);
+    EXPECT_EQ(atRoot.hits, 2);
+    // An id interned for a name nobody handles reaches no one.
+    EXPECT_FALSE(leaf.sendMessageUpwards(engine.messageId("NobodyListens")));
+}
+
 TEST(ComponentMessages, CloneRegistersItsOwnHandlersInAwake) {
     pf::Engine engine;
     pf::Node& original = engine.createNode("original");
