@@ -176,7 +176,7 @@ SimReceiver::Host SimReceiver::readHost() const {
     if (model == nullptr) return host;
     host.omega = finiteOr0(model->localAngularVelocity);
     const pf::Node* root = model->model.get();
-    if (root == nullptr) root = &model->node();
+    if (root == nullptr) return host;
     host.up = finiteOr0(root->inverseTransformDirection(pf::Vec3::up()));
     host.height = finiteOr(root->position().y, 0);
     if (const pf::RigidBody* rigid = model->body.get(); rigid != nullptr) {

@@ -131,7 +131,8 @@ public:
     AxisGyro gyroZ{"Z-Axis"};
 
 private:
-    /// The body as the assists see it this step; finite throughout.
+    /// The body as the assists see it this step; finite throughout. Without the model's root node: level and
+    /// at rest at height 0 (the angular velocity is still the model's).
     struct Host {
         pf::Vec3 up{0, 1, 0};     ///< world up in model axes
         pf::Vec3 localVelocity;   ///< m/s, model axes

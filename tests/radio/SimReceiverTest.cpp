@@ -396,6 +396,34 @@ TEST_F(ReceiverOnModel, AutoLevelAimsAtLevelFlightTheRightWayUp) {
     }
 }
 
+TEST_F(ReceiverOnModel, TurnCoordinationMixesAileronIntoElevatorAndRudder) {
+    struct Row {
+        const char* what;
+        float autoLevel;
+        pf::Vec3 velocity;  // m/s, world = model axes here
+        float elevator, rudder;
+    };
+    const std::vector<Row> rows = {
+        {"moving along +x", 1, {5, 0, 0}, 0.4f, -0.4f},
+        {"at rest", 1, {0, 0, 0}, -0.4f, 0.4f},
+        {"half the sideways limit", 1, {5, 0, 1.5f}, 0.4f, -0.2f},
+        {"sideways beyond the limit: no rudder", 1, {5, 0, -6}, 0.4f, 0},
+        {"needs auto level", 0, {5, 0, 0}, 0, 0},
+    };
+    for (const Row& row : rows) {
+        rx = makeReceiver();
+        rx->autoTurnControl = 1;
+        rx->autoLevel = row.autoLevel;
+        rx->autoLevelCoef = 0;  // levelling with no strength leaves the sticks as they are
+        tx.channels = {{1, 0.4f}};
+        place(5, pf::Quat::identity(), row.velocity);
+        step();
+        EXPECT_NEAR(rx->getControlData(2), row.elevator, 1e-5f) << row.what;
+        EXPECT_NEAR(rx->getControlData(4), row.rudder, 1e-5f) << row.what;
+        EXPECT_NEAR(rx->getControlData(1), 0.4f, 1e-5f) << row.what;
+    }
+}
+
 TEST_F(ReceiverOnModel, AutoLevelCoefIsClampedEachStep) {
     rx->autoLevel = 1;
     rx->autoLevelCoef = 3;
