@@ -42,7 +42,11 @@ TEST(SimPart, IdentityAndBaseChannels) {
     EXPECT_EQ(rx.controllingPart(), nullptr);
     EXPECT_TRUE(rx.inputName().empty());
     EXPECT_EQ(rx.getNumberOfChannels(), 0.0f);
-    for (float channel : {1.0f, 3.0f, 56.0f, -1.0f, 2.5f}) EXPECT_EQ(rx.getControlData(channel), 0.0f) << channel;
+    EXPECT_EQ(generic.getNumberOfChannels(), 0.0f);
+    for (float channel : {1.0f, 3.0f, 56.0f, -1.0f, 2.5f}) EXPECT_EQ(generic.getControlData(channel), 0.0f) << channel;
+    // A receiver without a source answers its own resting values: the throttle idles.
+    for (float channel : {1.0f, 56.0f, -1.0f, 2.5f}) EXPECT_EQ(rx.getControlData(channel), 0.0f) << channel;
+    EXPECT_EQ(rx.getControlData(3), -1.0f);
 }
 
 TEST(SimPart, StartReadsTheBaseKeysAndKeepsDefaultsOfAbsentOnes) {
