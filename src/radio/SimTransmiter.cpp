@@ -2,6 +2,7 @@
 
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
+#include "platform/io/Log.h"
 #include "platform/io/TextNumbers.h"
 
 #include <algorithm>
@@ -37,8 +38,12 @@ constexpr float kTxPlain = 0;
 constexpr float kTxHeli = 1;
 constexpr float kTxPlane = 2;
 
-const SimTransmiter::Curve kLineCurve = {-1, -0.5f, 0, 0.5f, 1};
-const SimTransmiter::Curve kZeroCurve = {0, 0, 0, 0, 0};
+constexpr std::array<float, 5> kLineCurve = {-1, -0.5f, 0, 0.5f, 1};  ///< pitch and throttle: straight
+constexpr std::array<float, 5> kZeroCurve = {0, 0, 0, 0, 0};          ///< tail pitch: no offset
+
+SimTransmiter::Curve curveOf(const std::array<float, 5>& points) {
+    return {points.begin(), points.end()};
+}
 
 bool validChannel(int ch) {
     return ch >= 1 && ch <= SimTransmiter::kChannels;
@@ -71,15 +76,15 @@ void SimTransmiter::readShaping(const ParamsRecord& section, const Fields& field
 
 SimTransmiter::SimTransmiter(std::string type, std::string name)
     : SimPart(std::move(type), std::move(name)),
-      pitchCurveNormal(kLineCurve),
-      pitchCurveIdleUp(kLineCurve),
-      pitchCurveThrottleHold(kLineCurve),
-      throttleCurveNormal(kLineCurve),
-      throttleCurveIdleUp(kLineCurve),
-      throttleCurveThrottleHold(kLineCurve),
-      tailPitchCurveNormal(kZeroCurve),
-      tailPitchCurveIdleUp(kZeroCurve),
-      tailPitchCurveThrottleHold(kZeroCurve) {}
+      pitchCurveNormal(curveOf(kLineCurve)),
+      pitchCurveIdleUp(curveOf(kLineCurve)),
+      pitchCurveThrottleHold(curveOf(kLineCurve)),
+      throttleCurveNormal(curveOf(kLineCurve)),
+      throttleCurveIdleUp(curveOf(kLineCurve)),
+      throttleCurveThrottleHold(curveOf(kLineCurve)),
+      tailPitchCurveNormal(curveOf(kZeroCurve)),
+      tailPitchCurveIdleUp(curveOf(kZeroCurve)),
+      tailPitchCurveThrottleHold(curveOf(kZeroCurve)) {}
 
 void SimTransmiter::Start() {
     SimPart::Start();
@@ -108,10 +113,18 @@ void SimTransmiter::readCurve(Curve& curve, const char* key) const {
     for (const std::string& text : *values) {
         const std::optional<float> point = pf::TextNumbers::parseFloat(text, pf::Trim::WhiteSpace);
         if (!point || !std::isfinite(*point)) break;
-        if (points.size() == kMaxCurvePoints) return;  // 100 or more points: the built-in curve stays
+        if (points.size() == kMaxCurvePoints) {
+            pf::Log::error("SimTransmiter " + name() + ": " + key +
+                           " has 100 or more values, keeping the default curve");
+            return;
+        }
         points.push_back(*point);
     }
-    if (!points.empty()) curve = std::move(points);
+    if (points.empty()) {
+        pf::Log::error("SimTransmiter " + name() + ": " + key + " has no number, keeping the default curve");
+        return;
+    }
+    curve = std::move(points);
 }
 
 void SimTransmiter::FixedUpdate(float dt) {

@@ -2,6 +2,7 @@
 
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
+#include "platform/io/Log.h"
 #include "platform/scene/Engine.h"
 #include "radio/Controller.h"
 #include "radio/GamePadControl.h"
@@ -360,22 +361,28 @@ TEST_F(TxTest, CurveKeysAreReadUpToTheFirstNonNumber) {
         const char* what;
         std::vector<std::string> values;
         SimTransmiter::Curve expected;
+        const char* logged;  ///< the error line, or null for none
     };
     const std::vector<Row> rows = {
-        {"an unparsable third value", {"0.1", "0.2", "abc", "0.4"}, {0.1f, 0.2f}},
-        {"one value", {"0.5"}, {0.5f}},
-        {"a non-finite value ends the curve", {"1", "nan", "0"}, {1}},
-        {"no first number: default", {"abc", "1"}, kLine},
-        {"no values: default", {}, kLine},
-        {"100 values: default", hundred, kLine},
+        {"an unparsable third value", {"0.1", "0.2", "abc", "0.4"}, {0.1f, 0.2f}, nullptr},
+        {"one value", {"0.5"}, {0.5f}, nullptr},
+        {"a non-finite value ends the curve", {"1", "nan", "0"}, {1}, nullptr},
+        {"no first number: default", {"abc", "1"}, kLine, "throttleCurveIdleUp has no number"},
+        {"no values: default", {}, kLine, "throttleCurveIdleUp has no number"},
+        {"100 values: default", hundred, kLine, "throttleCurveIdleUp has 100 or more values"},
     };
     for (const Row& row : rows) {
+        const pf::LogCapture log;
         SimTransmiter one("transmiter", "tx");
         ParamsRecord section = recordWith({{"throttleCurveIdleUp", row.values}});
         one.setPr(&section);
         one.Start();
         EXPECT_EQ(one.throttleCurveIdleUp, row.expected) << row.what;
         EXPECT_EQ(one.throttleCurveNormal, kLine) << row.what;
+        if (row.logged != nullptr)
+            EXPECT_EQ(log.count(std::string("SimTransmiter tx: ") + row.logged), 1) << row.what;
+        else
+            EXPECT_EQ(log.count("SimTransmiter"), 0) << row.what;
     }
     started({{"tailPitchCurveThrottleHold", ninetyNine}});
     ASSERT_EQ(tx.tailPitchCurveThrottleHold.size(), 99u);
