@@ -1,0 +1,207 @@
+// The radio step of a model with 30 radio parts of every kind, built through the model assembly from a
+// parameter text, allocates nothing. Its own executable: operator new is replaced for the whole binary.
+
+#include "model/ModelControl.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Engine.h"
+#include "radio/Controller.h"
+#include "radio/SimGyro.h"
+#include "radio/SimMixer.h"
+#include "radio/SimMotor.h"
+#include "radio/SimReceiver.h"
+#include "radio/SimServo.h"
+#include "radio/SimSwitch.h"
+#include "radio/SimTransmiter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+// Every allocation of this executable passes here; only those made while counting is on are counted.
+namespace {
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocationCount{0};
+
+void* countedAllocation(std::size_t size) {
+    if (countingAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+
+void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment) {
+    if (countingAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1, std::memory_order_relaxed);
+    const auto align = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = (size + align - 1) / align * align;
+    if (void* memory = std::aligned_alloc(align, rounded == 0 ? align : rounded)) return memory;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return countedAllocation(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return countedAlignedAllocation(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return countedAlignedAllocation(size, alignment);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
+
+namespace rcsim {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+/// A helicopter-style transmitter with curves, a receiver, 10 servos (two of them on transformation
+/// channels), 5 mixers of different laws fed by servos, 5 gyros on the three axes, 3 switches and
+/// 5 motors driven by servos and mixers: 30 radio parts.
+Lines thirtyRadioParts() {
+    Lines lines = {"#begin params",         "verNumber 6",      "modelMass 2",
+                   "centerOfGravity 0 0 0", "dimensions 1 1 1", "#end params"};
+    const auto section = [&lines](const std::string& kind, const std::string& name, const Lines& keys) {
+        lines.push_back("#begin " + kind + "." + name);
+        lines.insert(lines.end(), keys.begin(), keys.end());
+        lines.push_back("#end " + kind + "." + name);
+    };
+    const auto n = [](int i) { return std::to_string(i); };
+    section("transmiter", "Tx",
+            {"txmodel 1", "throttleCurveNormal -1 0 0.5 1", "pitchCurveNormal -0.5 0 0.5",
+             "tailPitchCurveNormal 0 0.1 0.2", "expo1 0.3", "rate2 1.2", "trim4 0.05"});
+    section("receiver", "Rx", {"inputName Tx", "inputType transmiter"});
+    for (int i = 0; i < 10; ++i) {
+        const int channel = i < 8 ? i % 8 + 1 : 100 + i;
+        section("servo", "S" + n(i),
+                {"inputName Rx", "inputType receiver", "inputChanel " + n(channel), "servoSpeed 0.05"});
+    }
+    const Lines modes = {"0", "1", "3", "4", "5"};
+    for (int i = 0; i < 5; ++i)
+        section("mixer", "M" + n(i),
+                {"controlMode " + modes[static_cast<std::size_t>(i)], "input1Name S" + n(i), "input1Type servo",
+                 "input2Name S" + n(i + 1), "input2Type servo", "inputAName S0", "inputAType servo", "inputEName S1",
+                 "inputEType servo", "inputTName S2", "inputTType servo", "inputRName S3", "inputRType servo",
+                 "mode1HighSpeedMPH 20"});
+    const Lines axes = {"x", "y", "z", "Y", "X"};
+    for (int i = 0; i < 5; ++i)
+        section("gyro", "G" + n(i),
+                {"input1Name S" + n(i), "input1Type servo", "input1Chanel 1",
+                 "gyroAxis " + axes[static_cast<std::size_t>(i)], "gyroHeadingHoldGain 0.5"});
+    for (int i = 0; i < 3; ++i)
+        section("switch", "Sw" + n(i), {"inputName S" + n(i + 2), "inputType servo", "servoLinkRatio 0.2"});
+    for (int i = 0; i < 5; ++i) {
+        const bool fromMixer = i % 2 == 1;
+        section("motor", "E" + n(i),
+                {"inputThrotName " + (fromMixer ? "M" + n(i) : "S2"),
+                 std::string("inputThrotType ") + (fromMixer ? "mixer" : "servo"), "inputThrotChanel 1",
+                 "powerCurveWatts 0 50 100 150 120", "driveshaft2GearRatio 4"});
+    }
+    return lines;
+}
+
+TEST(RadioStep, ThirtyRadioPartsOfEveryKindAllocateNothing) {
+    pf::Engine engine;
+    engine.addModule<pf::PhysicsWorld>();
+    pf::Node& root = engine.createNode("Model");
+    ModelControl& mc = root.addComponent<ModelControl>();
+    engine.createNode("part", &engine.createNode("body", &root)).addComponent<pf::BoxCollider>();
+    ASSERT_EQ(mc.mParams.loadParams(thirtyRadioParts()), 0.0f);
+    mc.pr = mc.mParams.getComponentPR("params", "params");
+    mc.model = root.handle();
+    mc.colliderMode = 1;
+    mc.curSkill = 2;
+    Controller& hub = engine.createNode("Controller2").addComponent<Controller>();
+    mc.ctl = hub.handle<Controller>();
+    mc.organizeModel();
+    ASSERT_TRUE(mc.transmiters && mc.receivers && mc.servos && mc.mixers && mc.gyros && mc.switches && mc.motors);
+    std::size_t parts = 0;
+    for (std::size_t count : {mc.transmiters->size(), mc.receivers->size(), mc.servos->size(), mc.mixers->size(),
+                              mc.gyros->size(), mc.switches->size(), mc.motors->size()})
+        parts += count;
+    ASSERT_EQ(parts, 30u);
+    const SimTransmiter& tx = *(*mc.transmiters)[0];
+    ASSERT_EQ(tx.txmodel, 1.0f);
+    ASSERT_EQ(tx.throttleCurveNormal.size(), 4u);
+    ASSERT_NE((*mc.motors)[1]->inputThrotName, "none");
+    engine.runFrame(0.0105f);  // start-up and a first physics step
+    ASSERT_NE(mc.body.get(), nullptr);
+    mc.body->setAngularVelocity({0.3f, -0.5f, 0.2f});
+
+    allocationCount = 0;
+    countingAllocations = true;
+    for (int step = 0; step < 1000; ++step) {
+        hub.setAxis(1 + step % 4, std::sin(static_cast<float>(step) * 0.01f));
+        mc.throttleHold = step % 300 < 100 ? 1.0f : 0.0f;
+        mc.idleUp = step % 200 < 100 ? 1.0f : 0.0f;
+        mc.fixedUpdate();
+    }
+    countingAllocations = false;
+    EXPECT_EQ(allocationCount.load(), 0);
+
+    // The steps did work: the transmitter sampled the hub, and every part's outputs are finite.
+    EXPECT_EQ(tx.getControlData(12), hub.getAxis(2));
+    EXPECT_EQ(tx.getControlData(56), mc.throttleHold);
+    for (float channel = 1; channel <= 8; ++channel) EXPECT_TRUE(std::isfinite(tx.getControlData(channel)));
+    for (const auto& servo : *mc.servos) EXPECT_TRUE(std::isfinite(servo->getControlData(1))) << servo->name();
+    for (const auto& mixer : *mc.mixers)
+        for (float channel = 1; channel <= 4; ++channel)
+            EXPECT_TRUE(std::isfinite(mixer->getControlData(channel))) << mixer->name();
+    for (const auto& gyro : *mc.gyros) EXPECT_TRUE(std::isfinite(gyro->getControlData(1))) << gyro->name();
+    for (const auto& motor : *mc.motors) EXPECT_TRUE(std::isfinite(motor->currentRPM)) << motor->name();
+
+    // The counter sees an allocation when there is one.
+    countingAllocations = true;
+    auto probe = std::make_unique<int>(1);
+    countingAllocations = false;
+    EXPECT_GE(allocationCount.load(), 1);
+}
+
+}  // namespace
+}  // namespace rcsim
