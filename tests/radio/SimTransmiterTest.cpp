@@ -4,6 +4,7 @@
 #include "modelfiles/ParamsRecord.h"
 #include "platform/io/Log.h"
 #include "platform/scene/Engine.h"
+#include "radio/ControlerData.h"
 #include "radio/Controller.h"
 #include "radio/GamePadControl.h"
 
@@ -155,14 +156,13 @@ TEST_F(TxTest, NonFiniteInputsReadAsCentredSticksAndIdle) {
     EXPECT_EQ(tx.getControlData(65), 1.0f);
     EXPECT_EQ(tx.getControlData(78), 0.0f);
 
-    for (int axis = 1; axis <= 4; ++axis) hub.setAxis(axis, kNaN);
-    if (!std::isnan(hub.getAxis(1))) GTEST_SKIP() << "the hub keeps non-finite values out itself";
     sticks(0.5f, 0.5f, 0.5f, 0.5f);
     tx.physicsStep(kStep);
-    EXPECT_EQ(tx.getControlData(11), 0.0f);
-    EXPECT_EQ(tx.getControlData(12), 0.0f);
-    EXPECT_EQ(tx.getControlData(13), -1.0f);
-    EXPECT_EQ(tx.getControlData(14), 0.0f);
+    hub.cd = std::make_shared<ControlerData>();
+    for (std::size_t index = 1; index <= 4; ++index) Controller::shared.ch[index] = kNaN;  // past setAxis' guard
+    tx.physicsStep(kStep);
+    for (float channel = 11; channel <= 14; ++channel)
+        EXPECT_EQ(tx.getControlData(channel), 0.0f) << "raw stick " << channel << ": the hub reads 0 for it";
     for (float channel = 1; channel <= 8; ++channel) EXPECT_TRUE(std::isfinite(tx.getControlData(channel)));
 }
 
