@@ -7,6 +7,7 @@
 #include "platform/math/Quat.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Node.h"
+#include "radio/PointCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,13 +29,6 @@ float signedDegrees(float degrees) {
     return degrees > 180 ? degrees - 360 : degrees;
 }
 
-/// A software version the axis gyro knows (1 or 2), else 0, which makes the gyro give 0.
-int gyroVersion(float version) {
-    if (version == 1) return 1;
-    if (version == 2) return 2;
-    return 0;
-}
-
 std::string text(float value) {
     return pf::TextNumbers::format(value);
 }
@@ -49,23 +43,6 @@ void SimMixer::readInput(Input& input, const std::string& prefix) {
     input.chanel = readNumber(input.chanel, prefix + "Chanel");
     input.name = pr()->getParamVal(input.name, prefix + "Name");
     input.type = pr()->getParamVal(input.type, prefix + "Type");
-}
-
-void SimMixer::readGyroSettings(GyroSettings& set, const std::string& prefix) {
-    set.enableControlMix = readNumber(set.enableControlMix, prefix + "enableControlMix");
-    set.enableHeadingHoldMix = readNumber(set.enableHeadingHoldMix, prefix + "enableHeadingHoldMix");
-    set.gyroControlGain = readNumber(set.gyroControlGain, prefix + "gyroControlGain");
-    set.gyroHeadingHoldGain = readNumber(set.gyroHeadingHoldGain, prefix + "gyroHeadingHoldGain");
-    set.gyroRateGain = readNumber(set.gyroRateGain, prefix + "gyroRateGain");
-    set.headingHoldMaxRotationsPerSec =
-        readNumber(set.headingHoldMaxRotationsPerSec, prefix + "headingHoldMaxRotationsPerSec");
-    set.headingHoldRangeDegree = readNumber(set.headingHoldRangeDegree, prefix + "headingHoldRangeDegree");
-    set.resolutionMaxRotationsPerSec =
-        readNumber(set.resolutionMaxRotationsPerSec, prefix + "resolutionMaxRotationsPerSec");
-    set.resolutionMinRotationsPerSec =
-        readNumber(set.resolutionMinRotationsPerSec, prefix + "resolutionMinRotationsPerSec");
-    set.reverseDirection = readNumber(set.reverseDirection, prefix + "reverseDirection");
-    set.softwareVersion = readNumber(set.softwareVersion, prefix + "softwareVersion");
 }
 
 void SimMixer::Start() {
@@ -85,9 +62,9 @@ void SimMixer::Start() {
     readInput(inputE, "inputE");
     readInput(inputT, "inputT");
     readInput(inputR, "inputR");
-    readGyroSettings(gyroA, "A");
-    readGyroSettings(gyroE, "E");
-    readGyroSettings(gyroR, "R");
+    gyroA.read(*pr(), "A");
+    gyroE.read(*pr(), "E");
+    gyroR.read(*pr(), "R");
     autoLevelCoef = readNumber(autoLevelCoef, "autoLevelCoef");
     autoTurnControl = readNumber(autoTurnControl, "autoTurnControl");
     autoHeightControl = readNumber(autoHeightControl, "autoHeightControl");
@@ -139,16 +116,7 @@ void SimMixer::FixedUpdate(float dt) {
 }
 
 float SimMixer::getCurveValue(float f, const std::array<float, 4>& c, const std::array<float, 4>& p) {
-    if (std::isnan(f)) f = 0;
-    if (f >= p.back()) return c.back();
-    if (f <= p.front()) return c.front();
-    for (std::size_t i = 1; i < p.size(); ++i) {
-        if (!(f < p[i])) continue;
-        const float span = p[i] - p[i - 1];
-        if (!(span > 0)) return c[i - 1];  // points that do not rise: no division by zero
-        return c[i - 1] + (c[i] - c[i - 1]) * (f - p[i - 1]) / span;
-    }
-    return c.back();
+    return pointCurveValue(f, c, p);
 }
 
 SimMixer::BodyState SimMixer::readBody() const {
@@ -248,18 +216,10 @@ void SimMixer::attitudeHold() {
     aTmp1 = xPID.updatePID(vAng.x + aTmp1 * 180, -vAng.x);
 }
 
-float SimMixer::runGyro(AxisGyro& gyro, const GyroSettings& set, float dt, float control, float rate) {
-    return gyro.updateGyroAxis(gyroVersion(set.softwareVersion), dt, control, rate,
-                               set.resolutionMinRotationsPerSec * pi2, set.resolutionMaxRotationsPerSec * pi2,
-                               set.headingHoldMaxRotationsPerSec * pi2, pi2 * set.headingHoldRangeDegree / 360,
-                               set.gyroControlGain, set.gyroRateGain, set.gyroHeadingHoldGain, set.enableControlMix,
-                               set.enableHeadingHoldMix);
-}
-
 void SimMixer::runGyros(float dt, const pf::Vec3& omega) {
-    aCtl = runGyro(gyroX, gyroA, dt, aTmp1, -omega.x);
-    eCtl = runGyro(gyroZ, gyroE, dt, eTmp1, omega.z);
-    rCtl = runGyro(gyroY, gyroR, dt, rTmp1, -omega.y);
+    aCtl = gyroA.run(gyroX, dt, aTmp1, -omega.x);
+    eCtl = gyroE.run(gyroZ, dt, eTmp1, omega.z);
+    rCtl = gyroR.run(gyroY, dt, rTmp1, -omega.y);
 }
 
 float SimMixer::motorCommand(float channel) const {

@@ -12,6 +12,7 @@
 
 #include "platform/math/Vec3.h"
 #include "radio/AxisGyro.h"
+#include "radio/GyroSettings.h"
 #include "radio/PIDController.h"
 #include "radio/SimPart.h"
 
@@ -32,21 +33,6 @@ public:
         std::string type = "none";
         SimPart* controllingPart = nullptr;  ///< a part of the same model, which outlives the link
         float controlData = 0;               ///< last finite value read; 0 at first
-    };
-
-    /// Gyro settings of one axis, read under the receiver's key names with a prefix (A, E or R).
-    struct GyroSettings {
-        float enableControlMix = 0;
-        float enableHeadingHoldMix = 0.2f;
-        float gyroControlGain = 0.6f;
-        float gyroHeadingHoldGain = 0;
-        float gyroRateGain = 0.9f;
-        float headingHoldMaxRotationsPerSec = 2;
-        float headingHoldRangeDegree = 30;
-        float resolutionMaxRotationsPerSec = 5;
-        float resolutionMinRotationsPerSec = 1e-7f;
-        float reverseDirection = 0;  ///< stored only
-        float softwareVersion = 2;
     };
 
     SimMixer(std::string type, std::string name) : SimPart(std::move(type), std::move(name)) {}
@@ -79,7 +65,10 @@ public:
     float autoDriftCtlZoneCoef = 0.1f;
     float autoCyclicControl = 0;
 
-    GyroSettings gyroA, gyroE, gyroR;
+    /// The mixer's own gyro defaults: control mix off, a little heading-hold mix, firmer rate gain.
+    static constexpr GyroSettings kGyroDefaults{
+        .enableHeadingHoldMix = 0.2f, .gyroControlGain = 0.6f, .gyroHeadingHoldGain = 0, .gyroRateGain = 0.9f};
+    GyroSettings gyroA = kGyroDefaults, gyroE = kGyroDefaults, gyroR = kGyroDefaults;
 
     pf::Vec3 vAng;                                     ///< degrees: the model's attitude, see calcEilerAngles
     float aTmp1 = 0, eTmp1 = 0, tTmp1 = 0, rTmp1 = 0;  ///< multicopter values under assist
@@ -119,7 +108,6 @@ private:
     };
 
     void readInput(Input& input, const std::string& prefix);
-    void readGyroSettings(GyroSettings& set, const std::string& prefix);
     float readNumber(float fallback, const std::string& key) const;
     static void sample(Input& input);
 
@@ -137,7 +125,6 @@ private:
     void driftStop(const pf::Vec3& localVelocity);
     void attitudeHold();
     void runGyros(float dt, const pf::Vec3& omega);
-    static float runGyro(AxisGyro& gyro, const GyroSettings& set, float dt, float control, float rate);
 };
 
 }  // namespace rcsim

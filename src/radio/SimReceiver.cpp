@@ -7,6 +7,7 @@
 #include "platform/math/MathUtil.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Node.h"
+#include "radio/PointCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,23 +74,6 @@ float SimReceiver::readNumber(float fallback, const std::string& key) const {
     return finiteOr(pr()->getParamNum(fallback, key), fallback);
 }
 
-void SimReceiver::readGyroSettings(GyroSettings& set, const std::string& prefix) {
-    set.enableControlMix = readNumber(set.enableControlMix, prefix + "enableControlMix");
-    set.enableHeadingHoldMix = readNumber(set.enableHeadingHoldMix, prefix + "enableHeadingHoldMix");
-    set.gyroControlGain = readNumber(set.gyroControlGain, prefix + "gyroControlGain");
-    set.gyroHeadingHoldGain = readNumber(set.gyroHeadingHoldGain, prefix + "gyroHeadingHoldGain");
-    set.gyroRateGain = readNumber(set.gyroRateGain, prefix + "gyroRateGain");
-    set.headingHoldMaxRotationsPerSec =
-        readNumber(set.headingHoldMaxRotationsPerSec, prefix + "headingHoldMaxRotationsPerSec");
-    set.headingHoldRangeDegree = readNumber(set.headingHoldRangeDegree, prefix + "headingHoldRangeDegree");
-    set.resolutionMaxRotationsPerSec =
-        readNumber(set.resolutionMaxRotationsPerSec, prefix + "resolutionMaxRotationsPerSec");
-    set.resolutionMinRotationsPerSec =
-        readNumber(set.resolutionMinRotationsPerSec, prefix + "resolutionMinRotationsPerSec");
-    set.reverseDirection = readNumber(set.reverseDirection, prefix + "reverseDirection");
-    set.softwareVersion = readNumber(set.softwareVersion, prefix + "softwareVersion");
-}
-
 void SimReceiver::Start() {
     SimPart::Start();
     if (debug() == 1) pf::Log::debug("start receiver name=" + name());
@@ -102,9 +86,9 @@ void SimReceiver::Start() {
     autoDriftCtlZoneCoef = readNumber(autoDriftCtlZoneCoef, "autoDriftCtlZoneCoef");
     autoLevel = readNumber(autoLevel, "autoLevel");
     autoHover = readNumber(autoLevel, "autoHover");
-    readGyroSettings(gyroSetA, "A");
-    readGyroSettings(gyroSetE, "E");
-    readGyroSettings(gyroSetR, "R");
+    gyroSetA.read(*pr(), "A");
+    gyroSetE.read(*pr(), "E");
+    gyroSetR.read(*pr(), "R");
 }
 
 // --- the panels ------------------------------------------------------------------------------------
@@ -213,15 +197,6 @@ SimReceiver::Attitude SimReceiver::attitudeCheck(const pf::Vec3& up) {
     return att;
 }
 
-float SimReceiver::runGyro(AxisGyro& gyro, const GyroSettings& set, float dt, float control, float rate) const {
-    // Only versions 1 and 2 exist; anything else (2.5, a huge number) must not reach an integer cast.
-    const int version = set.softwareVersion == 1 ? 1 : (set.softwareVersion == 2 ? 2 : 0);
-    return gyro.updateGyroAxis(version, dt, control, rate, set.resolutionMinRotationsPerSec * pi2,
-                               set.resolutionMaxRotationsPerSec * pi2, set.headingHoldMaxRotationsPerSec * pi2,
-                               pi2 * set.headingHoldRangeDegree / 360.0f, set.gyroControlGain, set.gyroRateGain,
-                               set.gyroHeadingHoldGain, set.enableControlMix, set.enableHeadingHoldMix);
-}
-
 void SimReceiver::settleOutputs() {
     aCtl = settle(aCtl, 0);
     eCtl = settle(eCtl, 0);
@@ -309,8 +284,8 @@ void SimReceiver::HeliController(float dt) {
         heightHoldRan_ = true;
     }
 
-    aCtl = runGyro(gyroX, gyroSetA, dt, aTmp1, -host.omega.x);
-    eCtl = runGyro(gyroZ, gyroSetE, dt, eTmp1, host.omega.z);
+    aCtl = gyroSetA.run(gyroX, dt, aTmp1, -host.omega.x);
+    eCtl = gyroSetE.run(gyroZ, dt, eTmp1, host.omega.z);
     rCtl = rTmp1;
     tCtl = tTmp1;
     pCtl = pTmp1;
@@ -400,9 +375,9 @@ void SimReceiver::PlaneController(float dt) {
         altitudeHoldRan_ = true;
     }
 
-    aCtl = runGyro(gyroX, gyroSetA, dt, aTmp1, -host.omega.x);
-    eCtl = runGyro(gyroZ, gyroSetE, dt, eTmp1, host.omega.z);
-    const float rGyro = runGyro(gyroY, gyroSetR, dt, rTmp1, -host.omega.y);
+    aCtl = gyroSetA.run(gyroX, dt, aTmp1, -host.omega.x);
+    eCtl = gyroSetE.run(gyroZ, dt, eTmp1, host.omega.z);
+    const float rGyro = gyroSetR.run(gyroY, dt, rTmp1, -host.omega.y);
     tCtl = tTmp1;
     pCtl = pTmp1;
     const float g = cyclicGyroCoef;
@@ -415,15 +390,7 @@ void SimReceiver::PlaneController(float dt) {
 // --- curves ----------------------------------------------------------------------------------------
 
 float SimReceiver::getCurveValue(float f, std::span<const float> c, std::span<const float> p) {
-    if (c.empty() || p.empty() || c.size() != p.size()) return f;
-    if (c.size() == 1) return c[0];
-    if (std::isnan(f)) f = 0;
-    if (f >= p.back()) return c.back();
-    if (f <= p[0]) return c[0];
-    for (std::size_t i = 1; i < p.size(); ++i) {
-        if (f < p[i]) return c[i - 1] + (c[i] - c[i - 1]) * (f - p[i - 1]) / (p[i] - p[i - 1]);
-    }
-    return c.back();
+    return pointCurveValue(f, c, p);
 }
 
 }  // namespace rcsim

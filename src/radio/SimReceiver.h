@@ -16,6 +16,7 @@
 // except the throttle sticks (3, 13), which count as -1 (idle).
 
 #include "radio/AxisGyro.h"
+#include "radio/GyroSettings.h"
 #include "radio/PIDController.h"
 #include "radio/SimPart.h"
 
@@ -32,22 +33,6 @@ namespace pf = rcsim::platform;
 
 class SimReceiver : public SimPart {
 public:
-    /// One axis gyro's settings, read under the prefix A (aileron), E (elevator) or R (rudder); the aileron
-    /// set's defaults (the constructor sets the others').
-    struct GyroSettings {
-        float enableControlMix = 0;
-        float enableHeadingHoldMix = 0;
-        float gyroControlGain = 0.5f;
-        float gyroHeadingHoldGain = 0.75f;
-        float gyroRateGain = 0.75f;
-        float headingHoldMaxRotationsPerSec = 2;  ///< rotations/s
-        float headingHoldRangeDegree = 30;        ///< degrees
-        float resolutionMaxRotationsPerSec = 5;   ///< rotations/s
-        float resolutionMinRotationsPerSec = 1e-7f;
-        float reverseDirection = 0;  ///< stored only
-        float softwareVersion = 2;   ///< 1 or 2; any other version gives 0
-    };
-
     static constexpr float HELI_CONTROL = 0;
     static constexpr float PLANE_CONTROL = 1;
 
@@ -157,10 +142,8 @@ private:
     void heliHeightHold(const Host& host, bool engaging);
     /// engaging: the hold did not run in the last step, so no earlier centred time or height counts.
     void planeAltitudeHold(const Host& host, float dt, bool engaging);
-    float runGyro(AxisGyro& gyro, const GyroSettings& set, float dt, float control, float rate) const;
     /// Keeps every output finite and in range: -1..1, a non-finite one 0 (throttle -1).
     void settleOutputs();
-    void readGyroSettings(GyroSettings& set, const std::string& prefix);
     float readNumber(float fallback, const std::string& key) const;
 
     bool heightHoldRan_ = false;    ///< the helicopter height hold ran in the last step
