@@ -6,13 +6,11 @@
 
 namespace rcsim {
 
+using platform::mathf::finiteOr;
+
 namespace mathf = platform::mathf;
 
 namespace {
-
-float finiteOr0(float value) {
-    return mathf::isFinite(value) ? value : 0.0f;
-}
 
 /// A range or rate that must be positive to mean anything: else 0.
 float positiveOr0(float value) {
@@ -40,16 +38,16 @@ float AxisGyro::updateGyroAxis(int version, float dt, float xControl, float rotX
 
 AxisGyro::Front AxisGyro::front(float dt, float xControl, float rotXSpeedSecRad, float minSpeedSecRad,
                                 float maxSpeedSecRad, float hhMaxSpeedSec, float xAngleMax) {
-    dt = finiteOr0(dt);
-    const float x = finiteOr0(xControl);
+    dt = finiteOr(dt, 0);
+    const float x = finiteOr(xControl, 0);
     const float maxRate = positiveOr0(maxSpeedSecRad);
-    float r = mathf::clamp(finiteOr0(rotXSpeedSecRad), -maxRate, maxRate);
-    if (std::fabs(r) < finiteOr0(minSpeedSecRad)) r = 0;
+    float r = mathf::clamp(finiteOr(rotXSpeedSecRad, 0), -maxRate, maxRate);
+    if (std::fabs(r) < finiteOr(minSpeedSecRad, 0)) r = 0;
     rotDistance += r * dt;
 
     const float range = positiveOr0(xAngleMax);
-    const float commanded = fbRotDistance + dt * x * finiteOr0(hhMaxSpeedSec);
-    fbRotDistance = mathf::clamp(finiteOr0(commanded), rotDistance - range, rotDistance + range);
+    const float commanded = fbRotDistance + dt * x * finiteOr(hhMaxSpeedSec, 0);
+    fbRotDistance = mathf::clamp(finiteOr(commanded, 0), rotDistance - range, rotDistance + range);
     const float h = range > 0.0f ? mathf::clamp((fbRotDistance - rotDistance) / range, -1.0f, 1.0f) : 0.0f;
     return {x, r, h};
 }
@@ -93,13 +91,13 @@ float AxisGyro::updateGyroAxisV2(float dt, float xControl, float rotXSpeedSecRad
 
 float AxisGyro::updateFlyBarAxis(float dt, float rxControl, float rotXSpeedSecRad, float maxPaddleAngle,
                                  float maxFlyBarAngle, float massCoef) {
-    dt = finiteOr0(dt);
-    const float m = rotDistance + finiteOr0(rotXSpeedSecRad) * dt;
+    dt = finiteOr(dt, 0);
+    const float m = rotDistance + finiteOr(rotXSpeedSecRad, 0) * dt;
     const float mass = positiveOr0(massCoef);
-    const float drive = finiteOr0(maxPaddleAngle) * finiteOr0(rxControl) + m - fbRotDistance;
+    const float drive = finiteOr(maxPaddleAngle, 0) * finiteOr(rxControl, 0) + m - fbRotDistance;
     const float moved = mass > 0.0f ? fbRotDistance + dt * drive / mass : fbRotDistance;
     const float range = positiveOr0(maxFlyBarAngle);
-    const float f = mathf::clamp(finiteOr0(moved), m - range, m + range);
+    const float f = mathf::clamp(finiteOr(moved, 0), m - range, m + range);
     const float out = range > 0.0f ? mathf::clamp((m - f) / range, -1.0f, 1.0f) : 0.0f;
     controlSignal = out;
     rotDistance = m;

@@ -6,6 +6,7 @@
 #include "model/ModelControl.h"
 #include "platform/input/Input.h"
 #include "platform/io/Log.h"
+#include "platform/math/MathUtil.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "play/CloseUpCam.h"
@@ -18,6 +19,8 @@
 
 namespace rcsim {
 
+using platform::mathf::finiteOr;
+
 namespace {
 
 constexpr int kStickAxes = 4;            // indices 1..4 are the two sticks' axes
@@ -29,11 +32,6 @@ std::size_t at(int i) {
 
 float clampUnit(float v) {
     return std::clamp(v, -1.0f, 1.0f);
-}
-
-/// 0 for a value that is not finite, so nothing non-finite reaches a channel.
-float finiteOr0(float v) {
-    return std::isfinite(v) ? v : 0.0f;
 }
 
 /// The two auxiliary channels every pad and the named axes hold at -1.
@@ -89,8 +87,8 @@ float Controller::getAxis(int ind) const {
     readNamedAxes();
     zeroBoatAxes();
     const int stick = remapAndSetUp(ind);
-    float v = clampUnit(finiteOr0(source(ind, stick, padPresent)));
-    const float band = finiteOr0(deadBand);
+    float v = clampUnit(finiteOr(source(ind, stick, padPresent), 0));
+    const float band = finiteOr(deadBand, 0);
     if (band > 0 && v > -band && v < band) v = 0;
     if (ind == 3) return lockThrFlag == 1 ? lockThrVal : v;
     return calcExpo(expo, v);
@@ -128,7 +126,7 @@ bool Controller::readCalibratedPad() const {
         }
         const float v = in->getAxis(calibration_.ids[e]) - cd->ctlChanCenter[e];
         const float k = v > 0 ? cd->ctlChanPosCoef[e] : cd->ctlChanNegCoef[e];
-        shared.ch1[e + 1] = finiteOr0(v * k * cd->ctlChanDir[e]);
+        shared.ch1[e + 1] = finiteOr(v * k * cd->ctlChanDir[e], 0);
     }
     return true;
 }

@@ -7,13 +7,9 @@
 
 namespace rcsim {
 
-namespace {
+using platform::mathf::finiteOr;
 
-float finiteOr(float value, float fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void GamePadControl::FixedUpdate(float /*dt*/) {
     if (mctx == nullptr) return;

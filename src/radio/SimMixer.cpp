@@ -4,6 +4,7 @@
 #include "modelfiles/ParamsRecord.h"
 #include "platform/io/Log.h"
 #include "platform/io/TextNumbers.h"
+#include "platform/math/MathUtil.h"
 #include "platform/math/Quat.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Node.h"
@@ -14,15 +15,9 @@
 
 namespace rcsim {
 
+using platform::mathf::finiteOr;
+
 namespace {
-
-float finiteOr(float value, float fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
-
-pf::Vec3 finiteOr0(const pf::Vec3& v) {
-    return {finiteOr(v.x, 0), finiteOr(v.y, 0), finiteOr(v.z, 0)};
-}
 
 /// An angle of 0..360 degrees as -180..180.
 float signedDegrees(float degrees) {
@@ -123,16 +118,16 @@ SimMixer::BodyState SimMixer::readBody() const {
     BodyState state;
     const ModelControl* model = mctx();
     if (model == nullptr) return state;
-    state.omega = finiteOr0(model->localAngularVelocity);
+    state.omega = finiteOr(model->localAngularVelocity, 0);
     const pf::Node* node = model->model.get();
     if (node != nullptr) {
-        state.up = finiteOr0(node->inverseTransformDirection(pf::Vec3::up()));
+        state.up = finiteOr(node->inverseTransformDirection(pf::Vec3::up()), 0);
         state.height = finiteOr(node->position().y, 0);
     }
     if (const pf::RigidBody* rigid = model->body.get(); rigid != nullptr) {
-        const pf::Vec3 velocity = finiteOr0(rigid->velocity());
+        const pf::Vec3 velocity = finiteOr(rigid->velocity(), 0);
         state.verticalSpeed = velocity.y;
-        if (node != nullptr) state.localVelocity = finiteOr0(node->inverseTransformDirection(velocity));
+        if (node != nullptr) state.localVelocity = finiteOr(node->inverseTransformDirection(velocity), 0);
     }
     return state;
 }
@@ -140,7 +135,7 @@ SimMixer::BodyState SimMixer::readBody() const {
 void SimMixer::calcEilerAngles() {
     const ModelControl* model = mctx();
     const pf::Node* node = model != nullptr ? model->model.get() : nullptr;
-    const pf::Vec3 euler = node != nullptr ? finiteOr0(node->rotation().eulerAngles()) : pf::Vec3{};
+    const pf::Vec3 euler = node != nullptr ? finiteOr(node->rotation().eulerAngles(), 0) : pf::Vec3{};
     vAng.x = signedDegrees(euler.x);
     vAng.y = (euler.y > 270 ? euler.y - 360 : euler.y) - 90;
     vAng.z = signedDegrees(euler.z);

@@ -3,6 +3,7 @@
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
 #include "platform/io/Log.h"
+#include "platform/math/MathUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,8 @@
 #include <string_view>
 
 namespace rcsim {
+
+using platform::mathf::finiteOr;
 
 namespace {
 
@@ -32,10 +35,6 @@ int shaftIndex(float shaftIdNumber) {
 float finiteParam(const ParamsRecord& pr, float current, std::string_view key) {
     const float value = pr.getParamNum(current, key);
     return std::isfinite(value) ? value : current;
-}
-
-float finiteOrZero(float value) {
-    return std::isfinite(value) ? value : 0.0f;
 }
 
 }  // namespace
@@ -171,7 +170,7 @@ void SimMotor::FixedUpdate(float dt) {
 
     float torque = (power / kWattsPerHp) * kHpTorqueFactor / std::fabs(r1);
     if (torque == 0 && r1 >= 1) torque = -engineBrakingCoef * (pMax / kWattsPerHp) * kHpTorqueFactor / r1;
-    currentTorque = finiteOrZero(torque);
+    currentTorque = finiteOr(torque, 0);
 
     float acc = 0;
     if (totalRotMI != 0) acc = (currentTorque * (maxRPM1 / maxRPM) / gearRatio[0] - totalAppliedTorque) / totalRotMI;
@@ -187,7 +186,7 @@ void SimMotor::FixedUpdate(float dt) {
     float rpm = maxRPM * r1 / maxRPM1;
     if (std::isnan(rpm)) rpm = 0;
     if (std::isinf(rpm)) rpm = rpm > 0 ? kMaxReportedRpm : -kMaxReportedRpm;
-    currentRPM = finiteOrZero(rpm * timeWorking * getTransEngineCoef());
+    currentRPM = finiteOr(rpm * timeWorking * getTransEngineCoef(), 0);
 
     if (debug() == 2) logStep(acc);
 }
@@ -207,21 +206,21 @@ float SimMotor::getDrifeshaftRPM(float shaftIdNumber, float rMI, float appliedTo
     if (index < 0) return 0;
     const auto i = static_cast<std::size_t>(index);
     // A load that is not finite registers as none.
-    appliedTorque = finiteOrZero(appliedTorque);
-    rMI = finiteOrZero(rMI);
+    appliedTorque = finiteOr(appliedTorque, 0);
+    rMI = finiteOr(rMI, 0);
     const float toMotor = gearRatio[i] / gearRatio[0];
 
-    appliedT[i] = finiteOrZero(toMotor * appliedTorque);
+    appliedT[i] = finiteOr(toMotor * appliedTorque, 0);
     if (appliedTorque < 0 && oneWayBB[i] == 1) appliedT[i] = 0;  // a driving load cannot drive the motor
-    rotMI[i] = finiteOrZero(toMotor * rMI);
-    shaftRPM[i] = finiteOrZero(currentRPM * gearRatio[i]);
+    rotMI[i] = finiteOr(toMotor * rMI, 0);
+    shaftRPM[i] = finiteOr(currentRPM * gearRatio[i], 0);
 
     if (oneWayBB[i] == 1) {
         if (appliedTorque >= 0 && oneWayRPM[i] < shaftRPM[i]) {
             oneWayRPM[i] = shaftRPM[i];
             oneWayVelocity[i] = oneWayRPM[i] * kPi / 30;
         } else {
-            const float change = -appliedTorque / rMI * finiteOrZero(fdt);
+            const float change = -appliedTorque / rMI * finiteOr(fdt, 0);
             if (std::isfinite(change)) oneWayVelocity[i] += change;  // no inertia: it keeps its speed
             oneWayRPM[i] = oneWayVelocity[i] * 30 / kPi;
         }
@@ -239,7 +238,7 @@ float SimMotor::getDrifeshaftRPM(float shaftIdNumber) {
     const int index = shaftIndex(shaftIdNumber);
     if (index < 0) return 0;
     const auto i = static_cast<std::size_t>(index);
-    shaftRPM[i] = finiteOrZero(currentRPM * gearRatio[i]);
+    shaftRPM[i] = finiteOr(currentRPM * gearRatio[i], 0);
     return shaftRPM[i];
 }
 

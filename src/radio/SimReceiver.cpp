@@ -15,17 +15,11 @@
 
 namespace rcsim {
 
+using platform::mathf::finiteOr;
+
 namespace mathf = platform::mathf;
 
 namespace {
-
-float finiteOr(float value, float fallback) {
-    return mathf::isFinite(value) ? value : fallback;
-}
-
-pf::Vec3 finiteOr0(const pf::Vec3& v) {
-    return {finiteOr(v.x, 0), finiteOr(v.y, 0), finiteOr(v.z, 0)};
-}
 
 /// The throttle channels idle at -1; every other channel rests at 0.
 float restingValue(float channel) {
@@ -158,15 +152,15 @@ SimReceiver::Host SimReceiver::readHost() const {
     Host host;
     const ModelControl* model = mctx();
     if (model == nullptr) return host;
-    host.omega = finiteOr0(model->localAngularVelocity);
+    host.omega = finiteOr(model->localAngularVelocity, 0);
     const pf::Node* root = model->model.get();
     if (root == nullptr) return host;
-    host.up = finiteOr0(root->inverseTransformDirection(pf::Vec3::up()));
+    host.up = finiteOr(root->inverseTransformDirection(pf::Vec3::up()), 0);
     host.height = finiteOr(root->position().y, 0);
     if (const pf::RigidBody* rigid = model->body.get(); rigid != nullptr) {
-        const pf::Vec3 velocity = finiteOr0(rigid->velocity());
+        const pf::Vec3 velocity = finiteOr(rigid->velocity(), 0);
         host.verticalSpeed = velocity.y;
-        host.localVelocity = finiteOr0(root->inverseTransformDirection(velocity));
+        host.localVelocity = finiteOr(root->inverseTransformDirection(velocity), 0);
     }
     return host;
 }

@@ -106,5 +106,12 @@ inline bool isFinite(float value) {
 bool isFinite(const Vec3& value);
 bool isFinite(const Quat& value);
 
+/// value, or fallback when value is not finite (a guard for numbers from files and the physics).
+inline float finiteOr(float value, float fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
+/// Each component of value, or fallback where it is not finite.
+Vec3 finiteOr(const Vec3& value, float fallback);
+
 }  // namespace mathf
 }  // namespace rcsim::platform
