@@ -1,11 +1,22 @@
 #pragma once
-// The wind field as the application context drives it: created by the
-// context (Context::loadWind) with a script name and its load flag set,
-// given the user's direction and strength every frame and advanced by the
-// frame time. It holds the settings only: no script is read and it gives no
-// wind vector.
+// The wind field of the flying field: the sum of the sources of the chosen
+// wind script, turned by the user's wind direction about the vertical and
+// scaled by the user's wind strength. The context creates it with a script
+// name and its load flag set, gives it the direction and strength every frame
+// and advances it by the frame time; the parts of a model ask it for the wind
+// vector at their world position each physics step. The vector points towards
+// where the wind comes from: a part's velocity through the air is its velocity
+// over the ground plus this vector.
 
+#include "aero/WindScript.h"
+#include "platform/math/Mat4.h"
+#include "platform/math/Vec3.h"
+
+#include <filesystem>
+#include <memory>
 #include <string>
+
+namespace pf = rcsim::platform;
 
 namespace rcsim {
 
@@ -13,14 +24,31 @@ class Wind {
 public:
     virtual ~Wind() = default;
 
-    std::string windPath = "wind";              ///< resource folder of the wind scripts
+    float oneDeg = 0.017453292f;                ///< radians per degree
+    float loadFlag = 0;                         ///< 1: the next advance (re)loads the script
+    std::string windPath = "wind";              ///< resource folder of the wind files as the context sets it
     std::string windScriptName = "SummerDay3";  ///< script to load, without extension
-    float loadFlag = 0;                         ///< 1: the next advance takes the load request
-    float windDir = 0;                          ///< direction, degrees
+    float windDir = 0;                          ///< direction, degrees about the vertical
     float windCoef = 1;                         ///< strength factor of the wind vector
+    std::unique_ptr<WindScript> ws;             ///< the loaded script; null: no wind
+    pf::Vec3 zeroVect;                          ///< the answer when there is no wind
+    pf::Mat4 windRot, windRot1, windRot2;       ///< scratch turns: direction, bend, source placement
+    /// Folder holding the "wind" resources; empty: the context's resources folder.
+    std::filesystem::path resourcesRoot;
 
-    /// Takes a pending load request (clears loadFlag), then advances the loaded script by dt (s).
-    virtual void calcWind(float /*dt*/) { loadFlag = 0; }
+    /// Takes a pending load request, then advances every source by dt (s).
+    virtual void calcWind(float dt);
+    /// When loadFlag is set: clears it and reads windScriptName (ws stays null when it cannot be read).
+    virtual void loadWind();
+    /// The wind vector at a world position (m/s); (0, 0, 0) without a script or for a non-finite position.
+    virtual pf::Vec3 getWindVect(const pf::Vec3& position);
+
+    /// Turn by the angles of vrot (radians): about x, then y, then z, the z turn acting first on a vector.
+    /// m is not used.
+    static pf::Mat4 rotXYZ(const pf::Mat4& m, const pf::Vec3& vrot);
+
+private:
+    std::filesystem::path filesRoot() const;
 };
 
 }  // namespace rcsim

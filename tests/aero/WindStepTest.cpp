@@ -1,0 +1,127 @@
+// The wind query of a physics step allocates nothing: every shipped setting,
+// asked at many points over 1,000 steps. A test executable of its own, since
+// it counts every allocation of the process.
+
+#include "aero/Wind.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocationCount{0};
+
+void* countedAllocation(std::size_t size) {
+    if (countingAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+
+void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment) {
+    if (countingAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1, std::memory_order_relaxed);
+    const auto align = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = (size + align - 1) / align * align;
+    if (void* memory = std::aligned_alloc(align, rounded == 0 ? align : rounded)) return memory;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return countedAllocation(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return countedAlignedAllocation(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return countedAlignedAllocation(size, alignment);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
+    std::free(memory);
+}
+
+namespace rcsim {
+namespace {
+
+std::filesystem::path resourcesDir() {
+    const char* source = std::getenv("RCSIM_SOURCE_DIR");
+    return (source != nullptr ? std::filesystem::path(source) : std::filesystem::path(".")) / "resources";
+}
+
+TEST(WindStep, QueriesAndAdvancesAllocateNothing) {
+    for (const char* setting : {"GustyDay4", "WindyDay4", "SummerDay4", "ConstantUp1"}) {
+        auto wind = std::make_unique<Wind>();
+        wind->resourcesRoot = resourcesDir();
+        wind->windScriptName = setting;
+        wind->loadFlag = 1;
+        wind->calcWind(0.01f);
+        ASSERT_NE(wind->ws, nullptr) << setting;
+        wind->windDir = 30;
+        float sum = 0;
+        allocationCount = 0;
+        countingAllocations = true;
+        for (int step = 0; step < 1000; ++step) {
+            for (int part = 0; part < 12; ++part)
+                sum += wind->getWindVect({static_cast<float>(part * 7 - step), 2, static_cast<float>(step)}).y;
+            wind->calcWind(0.01f);
+        }
+        countingAllocations = false;
+        EXPECT_EQ(allocationCount.load(), 0) << setting;
+        EXPECT_TRUE(std::isfinite(sum)) << setting;
+    }
+}
+
+TEST(WindStep, TheCounterSeesAnAllocation) {
+    allocationCount = 0;
+    countingAllocations = true;
+    auto held = std::make_unique<std::string>(64, 'x');
+    countingAllocations = false;
+    EXPECT_GE(allocationCount.load(), 1);
+}
+
+}  // namespace
+}  // namespace rcsim
