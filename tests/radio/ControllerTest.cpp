@@ -3,6 +3,7 @@
 #include "model/ModelControl.h"
 #include "platform/input/EventQueue.h"
 #include "platform/input/InputEvent.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/input/SdlInput.h"
 #include "platform/input/VirtualPad.h"
 #include "platform/io/Log.h"
@@ -235,6 +236,22 @@ TEST(ControllerModes, NamedAxesInABoatLoseTheirUnusedEntries) {
                     kFrame);
     EXPECT_NEAR(scene.hub.getAxis(1), 0.5f / 0.9f - 0.1f / 0.9f, 1e-5f) << "aileron: right stick x past its dead zone";
     EXPECT_FLOAT_EQ(scene.hub.getAxis(4), 0) << "rudder entry zeroed by mode 6";
+}
+
+TEST(ControllerKeys, ScriptedKeysReachTheKeyboardAxes) {
+    HubScene scene;
+    scene.hub.controllerType = 2;
+    auto script = std::make_unique<pf::ScriptedInput>(pf::ScriptedInput::parse(
+        "0 key down RightArrow\n0 key down D\n20 key up RightArrow\n20 key up D\n", "keys"));
+    ASSERT_TRUE(script->errors().empty());
+    scene.rig.input.addSource(std::move(script));
+    for (int frame = 0; frame < 19; ++frame) scene.rig.frame({}, kFrame);
+    EXPECT_GT(scene.hub.getAxis(1), 0.5f) << "right arrow: aileron right";
+    EXPECT_GT(scene.hub.getAxis(4), 0.5f) << "D: rudder right";
+    EXPECT_FLOAT_EQ(scene.hub.getAxis(3), -1) << "throttle stays at its start";
+    for (int frame = 0; frame < 40; ++frame) scene.rig.frame({}, kFrame);
+    EXPECT_NEAR(scene.hub.getAxis(1), 0, 1e-3f) << "released keys return to centre";
+    EXPECT_NEAR(scene.hub.getAxis(4), 0, 1e-3f);
 }
 
 TEST(ControllerAxes, OutOfRangeAndBadValuesChangeNothing) {
