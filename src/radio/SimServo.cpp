@@ -1,8 +1,10 @@
 #include "radio/SimServo.h"
 
+#include "aero/PhysicsWing.h"
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
 #include "platform/io/Log.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/math/Quat.h"
 #include "platform/scene/Node.h"
 
@@ -162,6 +164,25 @@ void SimServo::turnNodes(float s) const {
         if (node != nullptr) node->setLocalRotation(rotation);
 }
 
+PhysicsWing* SimServo::controlledSurface() const {
+    const ParamsRecord* pr = controlledPart.get()->pr();
+    if (pr == nullptr) return nullptr;
+    const pf::Node* flight = pr->fObj.get();
+    if (flight == nullptr || flight->childCount() == 0) return nullptr;
+    const pf::Node* first = flight->child(0);
+    return first != nullptr ? first->getComponent<PhysicsWing>() : nullptr;
+}
+
+void SimServo::feedSurface(bool toLift, bool toDrag) const {
+    PhysicsWing* surface = controlledSurface();
+    if (surface == nullptr) return;
+    const float value = servoSignalNoClip;
+    if (toLift) surface->setVarLiftCoef(value);
+    if (toDrag) surface->setVarDragCoef(value);
+    if (toDrag && !toLift && debug() == 1)
+        pf::Log::debug("set drag to " + name() + " value=" + pf::TextNumbers::format(value));
+}
+
 void SimServo::Update(float /*dt*/) {
     if (controlledPart.get() == nullptr) return;
     try {
@@ -171,7 +192,12 @@ void SimServo::Update(float /*dt*/) {
             moveNodes(s);
         else if (movement == "rotate")
             turnNodes(s);
-        // "liftanddrag", "lift" and "drag" wait for the lifting surface's lift and drag multipliers.
+        else if (movement == "liftanddrag")
+            feedSurface(true, true);
+        else if (movement == "lift")
+            feedSurface(true, false);
+        else if (movement == "drag")
+            feedSurface(false, true);
     } catch (const std::exception& e) {
         pf::Log::error("name=" + name() + " " + e.what());
     }

@@ -3,7 +3,8 @@
 // the signal of its controlling part, or of the model's transformation channel
 // (input channel - 100) for an input channel of 100 to 159; each frame it moves
 // or turns the body, flight-model and collider nodes of the physical part it
-// drives. Answers its position on channels 1 and 2.
+// drives, or feeds its signal to the lifting surface of that part as a lift
+// and drag multiplier. Answers its position on channels 1 and 2.
 
 #include "aero/PhysicsPart.h"
 #include "platform/scene/Handle.h"
@@ -14,6 +15,8 @@
 #include <utility>
 
 namespace rcsim {
+
+class PhysicsWing;
 
 class SimServo : public SimPart {
 public:
@@ -29,7 +32,8 @@ public:
     void findControlledPart(const ControlSources& parts);
     /// One step of travel toward the input; servoSignal = position x ratio + trim.
     void FixedUpdate(float dt) override;
-    /// Moves or turns the controlled part's nodes by the signal.
+    /// Moves or turns the controlled part's nodes by the signal, or sets the multipliers of the lifting
+    /// surface on the first child of its flight-model node to the unclamped signal.
     void Update(float dt) override;
 
     /// 1: the signal clamped to -1..1 (in place; the unclamped value is kept in servoSignalNoClip);
@@ -60,6 +64,9 @@ private:
     bool readInput(float& value) const;
     void moveNodes(float s) const;
     void turnNodes(float s) const;
+    /// The lifting surface on the first child of the controlled part's flight-model node, or null.
+    PhysicsWing* controlledSurface() const;
+    void feedSurface(bool toLift, bool toDrag) const;
 };
 
 }  // namespace rcsim

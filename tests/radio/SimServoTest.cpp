@@ -4,6 +4,7 @@
 #include "aero/PhysicsWing.h"
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
+#include "platform/io/Log.h"
 #include "platform/math/Quat.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -429,6 +430,87 @@ TEST(SimServo, FrameWithMissingNodesMovesThoseThatExist) {
     EXPECT_NEAR(driven.flight.localPosition().y, 0.5f, 1e-6f);
     EXPECT_NEAR(driven.flight.localPosition().x, 0.0f, 1e-6f);  // base zero without a body node
     EXPECT_NEAR(driven.collider.localPosition().y, 0.0f, 1e-6f);
+}
+
+/// A lift or drag servo driving the surface on the first child of its flight-model pivot node.
+struct SurfaceDriven {
+    SurfaceDriven() {
+        record.fObj = flight.handle();
+        surface.setPr(&record);
+        servo.controlledPart = pf::Handle<PhysicsPart>(&surface);
+    }
+    pf::Engine engine;
+    pf::Node& flight = engine.createNode("flap_rot");
+    PhysicsWing& surface = engine.createNode("flap", &flight).addComponent<PhysicsWing>();
+    ParamsRecord record;
+    SimServo servo{"servo", "flaps"};
+};
+
+TEST(SimServo, LiftAndDragMovementsSetTheSurfacesMultipliers) {
+    struct Row {
+        const char* movement;
+        float signal;
+        float lift, drag;  ///< the surface's multipliers after one frame
+    };
+    const std::vector<Row> rows = {
+        {"liftanddrag", 1.5f, 1.5f, 1.5f},  // the unclamped signal
+        {"lift", 1.5f, 1.5f, 1},
+        {"drag", 0.4f, 1, 0.4f},
+        {"lift", -0.4f, 0, 1},  // never below 0
+        {"Lift", 0.4f, 1, 1},   // words are compared exactly
+        {"rotate", 0.4f, 1, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.movement) + " " + std::to_string(row.signal));
+        SurfaceDriven driven;
+        driven.servo.controlledPartMovement = row.movement;
+        driven.servo.servoSignal = driven.servo.servoSignalNoClip = row.signal;
+        driven.servo.Update(kStep);
+        EXPECT_FLOAT_EQ(driven.surface.variableLiftCoef, row.lift);
+        EXPECT_FLOAT_EQ(driven.surface.variableDragCoef, row.drag);
+    }
+}
+
+TEST(SimServo, TheMultipliersTakeTheSignalCopiedBeforeAChannelOneRead) {
+    SurfaceDriven driven;
+    driven.servo.controlledPartMovement = "liftanddrag";
+    driven.servo.servoSignal = 1.5f;
+    EXPECT_FLOAT_EQ(driven.servo.getControlData(1), 1);  // clamps in place, keeps 1.5 aside
+    driven.servo.Update(kStep);
+    EXPECT_FLOAT_EQ(driven.surface.variableLiftCoef, 1.5f);
+    EXPECT_FLOAT_EQ(driven.surface.variableDragCoef, 1.5f);
+}
+
+TEST(SimServo, LiftServoWithoutASurfaceOnTheFirstChildDoesNothing) {
+    SurfaceDriven driven;
+    // Another pivot whose first child carries no surface; the surface is its second child.
+    pf::Node& pivot = driven.engine.createNode("flap_rot");
+    driven.engine.createNode("hinge", &pivot);
+    ASSERT_TRUE(driven.surface.node().setParent(&pivot));
+    driven.record.fObj = pivot.handle();
+    driven.servo.controlledPartMovement = "lift";
+    driven.servo.servoSignal = driven.servo.servoSignalNoClip = 0.3f;
+    driven.servo.Update(kStep);
+    EXPECT_FLOAT_EQ(driven.surface.variableLiftCoef, 1);
+
+    SurfaceDriven noFlightNode;
+    noFlightNode.record.fObj = {};
+    noFlightNode.servo.controlledPartMovement = "lift";
+    noFlightNode.servo.servoSignalNoClip = 0.3f;
+    noFlightNode.servo.Update(kStep);
+    EXPECT_FLOAT_EQ(noFlightNode.surface.variableLiftCoef, 1);
+}
+
+TEST(SimServo, DragServoSaysWhatItSetsWithDebugOne) {
+    pf::LogCapture log;
+    SurfaceDriven driven;
+    driven.servo.controlledPartMovement = "drag";
+    driven.servo.servoSignalNoClip = 0.25f;
+    driven.servo.Update(kStep);
+    EXPECT_FALSE(log.contains("set drag to"));
+    driven.servo.setDebug(1);
+    driven.servo.Update(kStep);
+    EXPECT_TRUE(log.contains("set drag to flaps value=0.25"));
 }
 
 }  // namespace
