@@ -2,12 +2,16 @@
 // The wind field as the application context drives it: created by the
 // context (Context::loadWind) with a script name and its load flag set,
 // given the user's direction and strength every frame and advanced by the
-// frame time. It holds the settings only: no script is read and it gives no
-// wind vector.
+// frame time. It holds the settings only: no script is read and its wind
+// vector is zero everywhere.
+
+#include "platform/math/Vec3.h"
 
 #include <string>
 
 namespace rcsim {
+
+namespace pf = rcsim::platform;
 
 class Wind {
 public:
@@ -21,6 +25,9 @@ public:
 
     /// Takes a pending load request (clears loadFlag), then advances the loaded script by dt (s).
     virtual void calcWind(float /*dt*/) { loadFlag = 0; }
+
+    /// m/s, world: the wind at a world position (m), pointing towards where it comes from.
+    virtual pf::Vec3 getWindVect(const pf::Vec3& /*position*/) const { return pf::Vec3::zero(); }
 };
 
 }  // namespace rcsim
