@@ -2,8 +2,10 @@
 // The wind field as the application context drives it: created by the
 // context (Context::loadWind) with a script name and its load flag set,
 // given the user's direction and strength every frame and advanced by the
-// frame time. It holds the settings only: no script is read and it gives no
-// wind vector.
+// frame time. It holds the settings only: no script is read and its wind
+// vector is calm.
+
+#include "platform/math/Vec3.h"
 
 #include <string>
 
@@ -21,6 +23,8 @@ public:
 
     /// Takes a pending load request (clears loadFlag), then advances the loaded script by dt (s).
     virtual void calcWind(float /*dt*/) { loadFlag = 0; }
+    /// The wind at a world position (m/s), pointing where the wind comes from; calm here.
+    virtual rcsim::platform::Vec3 getWindVect(const rcsim::platform::Vec3& /*position*/) const { return {}; }
 };
 
 }  // namespace rcsim
