@@ -320,6 +320,66 @@ TEST_F(PhysicsPropTest, TheTorqueReactionIsACoupleAboutTheThrustAxis) {
     }
 }
 
+TEST_F(PhysicsPropTest, WithPropVer1TheReactionIsATenthOfTheThrustWhileTheMotorGivesTorque) {
+    FixedDrive drive;
+    drive.rpm = 4000;
+    for (float motorTorque : {0.5f, 0.0f}) {
+        drive.torque = motorTorque;
+        TestProp& part = prop({{"propVer", {"1"}}, {"propPrecessionForce", {"0"}}}, &drive);
+        sim.step();
+        still();
+        const auto [force, torque] = stepLoads();
+        ASSERT_GT(part.propThrust, 0.0f);
+        // Direction 0: t = -0.1 thrust, a torque of -0.3 t about y.
+        const float expected = motorTorque != 0 ? 0.03f * part.propThrust : 0.0f;
+        EXPECT_NEAR(torque.y, expected, 0.02f * std::fabs(expected) + 1e-5f) << "motor torque " << motorTorque;
+        sim.engine.destroyImmediate(part.node());
+    }
+}
+
+TEST_F(PhysicsPropTest, TranslationalLiftAndBrokenPartsChangeTheThrust) {
+    struct Row {
+        const char* why;
+        Vec3 wind;  // across the disc: no change of the axial speed
+        float mainRotorCrash;
+        float propCrash;
+        float rpm;     // the speed the propeller is left with
+        float factor;  // thrust against the same propeller without translational lift
+    };
+    const Row rows[] = {
+        {"2 m/s across: the squared speed 4 of 10 gives 20 %", {2, 0, 0}, 0, 0, 5000, 1.2f},
+        {"4 m/s across: capped at 50 %", {0, 0, 4}, 0, 0, 5000, 1.5f},
+        {"main rotor broken: every propeller idles at 30 rpm without thrust", {}, 1, 0, 30, 0},
+        {"propeller broken: stopped", {}, 0, 1, 0, 0},
+    };
+    FixedDrive drive;
+    drive.rpm = 5000;
+    for (const Row& row : rows) {
+        owner->wind = std::make_shared<SteadyWind>(row.wind);
+        owner->modelCrash = row.mainRotorCrash + row.propCrash;
+        owner->mainRotorCrash = row.mainRotorCrash;
+        owner->propCrash = row.propCrash;
+        const Lines common = {{"propPrecessionForce", {"0"}}};
+        Lines lifted = common;
+        lifted.push_back({"translationalThrustCoef", {"0.5"}});
+        TestProp& part = prop(lifted, &drive);
+        TestProp& reference = prop(common, &drive);
+        still();
+        sim.step();
+        still();
+        sim.step();
+        EXPECT_EQ(part.propRPM, row.rpm) << row.why;
+        if (row.factor == 0) {
+            EXPECT_EQ(part.propThrust, 0.0f) << row.why;
+        } else {
+            ASSERT_GT(reference.propThrust, 0.0f) << row.why;
+            EXPECT_NEAR(part.propThrust / reference.propThrust, row.factor, 1e-3f) << row.why;
+        }
+        sim.engine.destroyImmediate(part.node());
+        sim.engine.destroyImmediate(reference.node());
+    }
+}
+
 TEST_F(PhysicsPropTest, AirspeedAlongTheAxisReducesThrustAsTheCalculatorSays) {
     FixedDrive drive;
     drive.rpm = 6000;
