@@ -339,6 +339,12 @@ void PhysicsProp::applyThrustForce() {
     addWorldForce(worldForce, node().transformPoint(p));
     propWashVect = worldForce.normalized() * propWashSpeedMs;
     if (!finite(propWashVect)) propWashVect = pf::Vec3::zero();
+    if (debug() >= 1) {
+        pf::Log::info(line("worldSpeed=", worldSpeedVect.magnitude(), " trot=", 0));
+        pf::Log::info(line(name(), " pitch=", propPitchInch, " rpm=", propRPM, " propThrust=", propThrust,
+                           " thr.mag=", worldForce.magnitude(), " tork=", propTorque,
+                           " relPropPitch=", relativePropPitch, " propWashSpeed=", propWashSpeedMs));
+    }
 }
 
 float PhysicsProp::computeGroundEffectAtPos(const pf::Vec3& p, float thrust) {

@@ -252,6 +252,23 @@ TEST_F(PhysicsPropTest, BindsItsMotorsAndInputsByNameAndType) {
     EXPECT_EQ(part.controllingPartGearBox.get(), static_cast<GearBoxInterface*>(&main));
 }
 
+TEST_F(PhysicsPropTest, DebugLevelOneLogsTheSetUpAndThrustLinesAndLevelZeroNothing) {
+    SimMotor motor{"motor", "engine"};
+    for (const char* level : {"1", "0"}) {
+        const pf::LogCapture log;
+        TestProp& part = prop({{"debug", {level}}, {"inputMotorName", {"engine"}}, {"inputMotorType", {"motor"}}});
+        part.findGearBoxPart(ControlSources{{&motor}});
+        sim.step();
+        const int expected = level[0] == '1' ? 1 : 0;
+        EXPECT_EQ(log.count("PhysicsProp: Init prop1"), expected) << level;
+        EXPECT_EQ(log.count("PhysicsProp: findGearBoxPart: FOUND! name=prop1 propeller cpart name,type=engine motor"),
+                  expected)
+            << level;
+        EXPECT_EQ(log.count("prop1 pitch="), expected) << level;
+        sim.engine.destroyImmediate(part.node());
+    }
+}
+
 // --- thrust and torque --------------------------------------------------------------------------------
 
 TEST_F(PhysicsPropTest, ThrustAlongTheNodesUpGrowsWithTheMotorsSpeed) {
