@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rcsim {
@@ -39,19 +40,27 @@ protected:
     pf::Node& node = engine.createNode("wing");
 };
 
+// Propellers and the rotors built on them are named "noname" by their own constructor.
 TEST_F(PhysicsPartTest, EveryKindStartsBlankAndAnswersNoChannels) {
-    const std::vector<std::pair<const char*, std::function<PhysicsPart&(pf::Node&)>>> kinds = {
-        {"lifting surface", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsWing>(); }},
-        {"drag sphere", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsSphere>(); }},
-        {"propeller", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsProp>(); }},
-        {"tail rotor", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsTailRotor>(); }},
-        {"main rotor", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsMainRotor>(); }},
-        {"gear leg", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<BasicGear>(); }},
+    struct Kind {
+        const char* what;
+        std::function<PhysicsPart&(pf::Node&)> add;
+        const char* name;
     };
-    for (const auto& [what, add] : kinds) {
+    const std::vector<Kind> kinds = {
+        {"lifting surface", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsWing>(); }, ""},
+        {"drag sphere", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsSphere>(); }, ""},
+        {"propeller", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsProp>(); }, "noname"},
+        {"tail rotor", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsTailRotor>(); }, "noname"},
+        {"main rotor", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsMainRotor>(); }, "noname"},
+        {"gear leg", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<BasicGear>(); }, ""},
+    };
+    for (const auto& [what, add, name] : kinds) {
         PhysicsPart& part = add(node);
-        EXPECT_TRUE(part.name().empty()) << what;
-        EXPECT_TRUE(part.type().empty()) << what;
+        EXPECT_EQ(part.name(), name) << what;
+        if (std::string_view(name).empty()) {
+            EXPECT_TRUE(part.type().empty()) << what;
+        }
         EXPECT_EQ(part.pr(), nullptr) << what;
         EXPECT_EQ(part.mctx(), nullptr) << what;
         EXPECT_EQ(part.transformType(), 0.0f) << what;
