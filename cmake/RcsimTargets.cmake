@@ -45,6 +45,6 @@ function(rcsim_test name)
     set(leak_option ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0:abort_on_error=1")
   endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "RCSIM_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${leak_option}
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "RCSIM_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${leak_option}
     DISCOVERY_TIMEOUT 60)
 endfunction()
