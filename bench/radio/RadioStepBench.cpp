@@ -8,6 +8,7 @@
 
 #include "model/ModelControl.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/RenderWorld.h"
@@ -15,6 +16,7 @@
 #include "platform/res/Prefab.h"
 #include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
+#include "radio/ControlerData.h"
 #include "radio/Controller.h"
 
 #include <benchmark/benchmark.h>
@@ -93,10 +95,13 @@ struct Scene {
         world->setGravity({0, 0, 0});  // it keeps flying at its height: no contacts
         auto& resources = engine.addModule<pf::Resources>(RCSIM_SHIPPED_RESOURCES);
         pf::registerPlatformComponents(resources.components());
+        pf::registerPhysicsComponents(resources.components());  // the field's colliders
         for (const char* field : {"landscapes/Airfield/Prefab", "landscapes/Common/Floor", "landscapes/Common/HeliPad"})
             if (const auto prefab = resources.load<pf::Prefab>(field)) prefab->instantiate(engine);
 
         hub = &engine.createNode("Controller2").addComponent<Controller>();
+        hub->cd = std::make_shared<rcsim::ControlerData>();  // without a calibration every stick reads 0
+        hub->cd->initCtlChans();
         pf::Node& root = engine.createNode("Model");
         root.setPosition({0, kFlightHeight, 0});
         model = &root.addComponent<ModelControl>();
@@ -108,6 +113,7 @@ struct Scene {
         model->curSkill = 2;
         model->ctl = hub->handle<Controller>();
         model->organizeModel();
+        if (model->notReady) std::fprintf(stderr, "radio bench: the model did not assemble\n");
         engine.runFrame(kStep);  // start-up and a first step
         if (pf::RigidBody* rigid = model->body.get()) rigid->setAngularVelocity({0.3f, -0.5f, 0.2f});
         for (int i = 0; i < 100; ++i) engine.runFrame(kStep);
