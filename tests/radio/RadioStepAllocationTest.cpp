@@ -2,10 +2,12 @@
 // parameter text, allocates nothing. Its own executable: operator new is replaced for the whole binary.
 
 #include "model/ModelControl.h"
+#include "modelfiles/ParamsRecord.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Engine.h"
+#include "radio/ControlerData.h"
 #include "radio/Controller.h"
 #include "radio/SimGyro.h"
 #include "radio/SimMixer.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -101,9 +104,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-/// A helicopter-style transmitter with curves, a receiver, 10 servos (two of them on transformation
-/// channels), 5 mixers of different laws fed by servos, 5 gyros on the three axes, 3 switches and
-/// 5 motors driven by servos and mixers: 30 radio parts.
+/// A helicopter-style transmitter with curves, a receiver with its helicopter assists on, 10 servos
+/// (two of them on transformation channels), 5 mixers of different laws fed by servos (one the
+/// multicopter mix with every assist), 5 gyros on the three axes, 3 switches and 5 motors driven by
+/// servos and mixers: 30 radio parts.
 Lines thirtyRadioParts() {
     Lines lines = {"#begin params",         "verNumber 6",      "modelMass 2",
                    "centerOfGravity 0 0 0", "dimensions 1 1 1", "#end params"};
@@ -116,7 +120,9 @@ Lines thirtyRadioParts() {
     section("transmiter", "Tx",
             {"txmodel 1", "throttleCurveNormal -1 0 0.5 1", "pitchCurveNormal -0.5 0 0.5",
              "tailPitchCurveNormal 0 0.1 0.2", "expo1 0.3", "rate2 1.2", "trim4 0.05"});
-    section("receiver", "Rx", {"inputName Tx", "inputType transmiter"});
+    section("receiver", "Rx",
+            {"inputName Tx", "inputType transmiter", "controlMode 1", "autoLevelCoef 0.7", "autoTurnControl 1",
+             "autoHeightControl 1", "autoDriftCoef 0.5"});
     for (int i = 0; i < 10; ++i) {
         const int channel = i < 8 ? i % 8 + 1 : 100 + i;
         section("servo", "S" + n(i),
@@ -128,7 +134,8 @@ Lines thirtyRadioParts() {
                 {"controlMode " + modes[static_cast<std::size_t>(i)], "input1Name S" + n(i), "input1Type servo",
                  "input2Name S" + n(i + 1), "input2Type servo", "inputAName S0", "inputAType servo", "inputEName S1",
                  "inputEType servo", "inputTName S2", "inputTType servo", "inputRName S3", "inputRType servo",
-                 "mode1HighSpeedMPH 20"});
+                 "mode1HighSpeedMPH 20", "autoLevelCoef 0.5", "autoTurnControl 1", "autoHeightControl 1",
+                 "autoDriftCoef 0.5", "autoCyclicControl 1"});
     const Lines axes = {"x", "y", "z", "Y", "X"};
     for (int i = 0; i < 5; ++i)
         section("gyro", "G" + n(i),
@@ -158,6 +165,8 @@ TEST(RadioStep, ThirtyRadioPartsOfEveryKindAllocateNothing) {
     mc.colliderMode = 1;
     mc.curSkill = 2;
     Controller& hub = engine.createNode("Controller2").addComponent<Controller>();
+    hub.cd = std::make_shared<ControlerData>();  // without a calibration every axis reads 0
+    hub.cd->initCtlChans();
     mc.ctl = hub.handle<Controller>();
     mc.organizeModel();
     ASSERT_TRUE(mc.transmiters && mc.receivers && mc.servos && mc.mixers && mc.gyros && mc.switches && mc.motors);
@@ -174,16 +183,30 @@ TEST(RadioStep, ThirtyRadioPartsOfEveryKindAllocateNothing) {
     ASSERT_NE(mc.body.get(), nullptr);
     mc.body->setAngularVelocity({0.3f, -0.5f, 0.2f});
 
+    const SimReceiver& rx = *(*mc.receivers)[0];
+    ASSERT_EQ(rx.controlMode, 1.0f);
+    const SimServo& aileronServo = *(*mc.servos)[0];
+    ASSERT_EQ(aileronServo.controllingPart(), &rx);
+
     allocationCount = 0;
+    int assistedSteps = 0;  // steps whose aileron the receiver's assists changed
     countingAllocations = true;
     for (int step = 0; step < 1000; ++step) {
         hub.setAxis(1 + step % 4, std::sin(static_cast<float>(step) * 0.01f));
         mc.throttleHold = step % 300 < 100 ? 1.0f : 0.0f;
         mc.idleUp = step % 200 < 100 ? 1.0f : 0.0f;
         mc.fixedUpdate();
+        if (std::fabs(rx.getControlData(1) - tx.getControlData(1)) > 1e-4f) ++assistedSteps;
     }
     countingAllocations = false;
     EXPECT_EQ(allocationCount.load(), 0);
+
+    // The chain ran through the receiver's assists, and the servos follow the receiver.
+    EXPECT_GT(assistedSteps, 100);
+    for (int step = 0; step < 300; ++step) mc.fixedUpdate();
+    const float target = rx.getControlData(1) * aileronServo.servoLinkRatio + aileronServo.servoLinkTrim;
+    EXPECT_NEAR(aileronServo.getControlData(1), std::clamp(target, -1.0f, 1.0f), 0.05f);
+    EXPECT_NE(hub.getAxis(1), 0.0f) << "the sticks moved";
 
     // The steps did work: the transmitter sampled the hub, and every part's outputs are finite.
     EXPECT_EQ(tx.getControlData(12), hub.getAxis(2));
@@ -201,6 +224,30 @@ TEST(RadioStep, ThirtyRadioPartsOfEveryKindAllocateNothing) {
     auto probe = std::make_unique<int>(1);
     countingAllocations = false;
     EXPECT_GE(allocationCount.load(), 1);
+}
+
+/// A part that breaks the rule: it reads its section inside its step.
+class LooksUpInItsStep final : public SimPart {
+public:
+    using SimPart::SimPart;
+    void FixedUpdate(float /*dt*/) override { read = pr()->getParamNum(0.0f, "servoSpeed"); }
+    float read = 0;
+};
+
+// The steps above look up no parameter: every part steps through physicsStep, which closes its section,
+// and a look-up in a closed section aborts in this build. This shows the trap is armed on that path.
+TEST(RadioStepDeathTest, APartThatLooksUpInItsStepAborts) {
+#if !defined(RCSIM_ASSERTS)
+    GTEST_SKIP() << "look-ups in a step are trapped only in builds with assertions";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ParamsRecord record;
+    record.ht["servoSpeed"] = {"0.3"};
+    LooksUpInItsStep part("servo", "S");
+    part.setPr(&record);
+    part.FixedUpdate(0.01f);
+    EXPECT_EQ(part.read, 0.3f) << "open outside a step";
+    EXPECT_DEATH(part.physicsStep(0.01f), "assertion failed");
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+// Cost of the whole radio step of a model with 30 radio parts (transmitter, receiver with its
+// helicopter assists on, servos, mixers with a multicopter mix, gyros, switches, motors), built through
+// the model assembly from a parameter text, next to the Bullet step of the same body flying over the
+// default field (the Airfield with the default floor and helipad; no contacts), in the same run.
+// The radio step is the model's physics step as the engine runs it: its centre of mass, the body's
+// angular velocity in model axes, then every radio part in the fixed kind order. The peer is the
+// physics world's step of the same scene. Summary line at the end: ours / peer (goal at most 0.25).
+
+#include "model/ModelControl.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/res/PlatformComponents.h"
+#include "platform/res/Prefab.h"
+#include "platform/res/Resources.h"
+#include "platform/scene/Engine.h"
+#include "radio/ControlerData.h"
+#include "radio/Controller.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace pf = rcsim::platform;
+using rcsim::Controller;
+using rcsim::ModelControl;
+using Lines = std::vector<std::string>;
+
+constexpr float kStep = pf::Time::kDefaultFixedDeltaTime;
+constexpr double kGoalRatio = 0.25;  ///< radio step / Bullet step
+constexpr float kFlightHeight = 40;  ///< m over the field: nothing to touch
+
+/// 1 transmitter, 1 receiver with assists, 10 servos (two on transformation channels), 5 mixers (one the
+/// multicopter mix), 5 gyros, 3 switches, 5 motors: 30 radio parts.
+Lines thirtyRadioParts() {
+    Lines lines = {"#begin params",         "verNumber 6",      "modelMass 2",
+                   "centerOfGravity 0 0 0", "dimensions 1 1 1", "#end params"};
+    const auto section = [&lines](const std::string& kind, const std::string& name, const Lines& keys) {
+        lines.push_back("#begin " + kind + "." + name);
+        lines.insert(lines.end(), keys.begin(), keys.end());
+        lines.push_back("#end " + kind + "." + name);
+    };
+    const auto n = [](int i) { return std::to_string(i); };
+    section("transmiter", "Tx",
+            {"txmodel 1", "throttleCurveNormal -1 0 0.5 1", "pitchCurveNormal -0.5 0 0.5",
+             "tailPitchCurveNormal 0 0.1 0.2", "expo1 0.3", "rate2 1.2", "trim4 0.05"});
+    section("receiver", "Rx",
+            {"inputName Tx", "inputType transmiter", "controlMode 1", "autoLevelCoef 0.7", "autoTurnControl 1",
+             "autoHeightControl 1", "autoDriftCoef 0.5"});
+    for (int i = 0; i < 10; ++i) {
+        const int channel = i < 8 ? i % 8 + 1 : 100 + i;
+        section("servo", "S" + n(i),
+                {"inputName Rx", "inputType receiver", "inputChanel " + n(channel), "servoSpeed 0.05"});
+    }
+    const Lines modes = {"0", "1", "3", "4", "5"};
+    for (int i = 0; i < 5; ++i)
+        section("mixer", "M" + n(i),
+                {"controlMode " + modes[static_cast<std::size_t>(i)], "input1Name S" + n(i), "input1Type servo",
+                 "input2Name S" + n(i + 1), "input2Type servo", "inputAName S0", "inputAType servo", "inputEName S1",
+                 "inputEType servo", "inputTName S2", "inputTType servo", "inputRName S3", "inputRType servo",
+                 "mode1HighSpeedMPH 20", "autoLevelCoef 0.5", "autoHeightControl 1", "autoDriftCoef 0.5",
+                 "autoCyclicControl 1"});
+    const Lines axes = {"x", "y", "z", "Y", "X"};
+    for (int i = 0; i < 5; ++i)
+        section("gyro", "G" + n(i),
+                {"input1Name S" + n(i), "input1Type servo", "input1Chanel 1",
+                 "gyroAxis " + axes[static_cast<std::size_t>(i)], "gyroHeadingHoldGain 0.5"});
+    for (int i = 0; i < 3; ++i)
+        section("switch", "Sw" + n(i), {"inputName S" + n(i + 2), "inputType servo", "servoLinkRatio 0.2"});
+    for (int i = 0; i < 5; ++i) {
+        const bool fromMixer = i % 2 == 1;
+        section("motor", "E" + n(i),
+                {std::string("inputThrotName ") + (fromMixer ? "M3" : "S2"),
+                 std::string("inputThrotType ") + (fromMixer ? "mixer" : "servo"), "inputThrotChanel " + n(i % 4 + 1),
+                 "powerCurveWatts 0 50 100 150 120", "driveshaft2GearRatio 4"});
+    }
+    return lines;
+}
+
+/// The default field, the model flying over it and the input hub; built once, shared by both cases.
+struct Scene {
+    Scene() {
+        engine.setHeadless(true);
+        engine.addModule<pf::RenderWorld>();  // the field's materials need it, headless as it is
+        world = &engine.addModule<pf::PhysicsWorld>();
+        world->setGravity({0, 0, 0});  // it keeps flying at its height: no contacts
+        auto& resources = engine.addModule<pf::Resources>(RCSIM_SHIPPED_RESOURCES);
+        pf::registerPlatformComponents(resources.components());
+        pf::registerPhysicsComponents(resources.components());  // the field's colliders
+        for (const char* field : {"landscapes/Airfield/Prefab", "landscapes/Common/Floor", "landscapes/Common/HeliPad"})
+            if (const auto prefab = resources.load<pf::Prefab>(field)) prefab->instantiate(engine);
+
+        hub = &engine.createNode("Controller2").addComponent<Controller>();
+        hub->cd = std::make_shared<rcsim::ControlerData>();  // without a calibration every stick reads 0
+        hub->cd->initCtlChans();
+        pf::Node& root = engine.createNode("Model");
+        root.setPosition({0, kFlightHeight, 0});
+        model = &root.addComponent<ModelControl>();
+        engine.createNode("part", &engine.createNode("body", &root)).addComponent<pf::BoxCollider>();
+        if (model->mParams.loadParams(thirtyRadioParts()) != 0.0f) std::fprintf(stderr, "radio bench: bad params\n");
+        model->pr = model->mParams.getComponentPR("params", "params");
+        model->model = root.handle();
+        model->colliderMode = 1;
+        model->curSkill = 2;
+        model->ctl = hub->handle<Controller>();
+        model->organizeModel();
+        if (model->notReady) std::fprintf(stderr, "radio bench: the model did not assemble\n");
+        engine.runFrame(kStep);  // start-up and a first step
+        if (pf::RigidBody* rigid = model->body.get()) rigid->setAngularVelocity({0.3f, -0.5f, 0.2f});
+        for (int i = 0; i < 100; ++i) engine.runFrame(kStep);
+    }
+
+    /// Sticks that keep moving, so the assists and servos never settle.
+    void moveSticks() {
+        phase += 0.01f;
+        for (int i = 1; i <= 4; ++i) hub->setAxis(i, std::sin(phase * static_cast<float>(i)));
+    }
+
+    pf::Engine engine;
+    pf::PhysicsWorld* world = nullptr;
+    Controller* hub = nullptr;
+    ModelControl* model = nullptr;
+    float phase = 0;
+};
+
+Scene& scene() {
+    static Scene shared;
+    return shared;
+}
+
+void BM_RadioStep(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) {
+        s.moveSticks();
+        s.model->fixedUpdate();
+    }
+}
+
+void BM_BulletStep(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) s.world->physicsStep(kStep);
+}
+
+BENCHMARK(BM_RadioStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BulletStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+/// Prints the runs as usual and keeps each benchmark's wall-clock seconds per step.
+class StepTimeReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
+            Total& total = totals_[run.run_name.function_name];
+            total.seconds += run.real_accumulated_time;
+            total.steps += static_cast<double>(run.iterations);
+        }
+    }
+
+    /// s per step; 0 when the benchmark did not run.
+    double secondsPerStep(const std::string& name) const {
+        const auto found = totals_.find(name);
+        return found == totals_.end() || found->second.steps <= 0.0 ? 0.0 : found->second.seconds / found->second.steps;
+    }
+
+private:
+    struct Total {
+        double seconds = 0.0;
+        double steps = 0.0;
+    };
+    std::map<std::string, Total> totals_;
+};
+
+void printSummary(const StepTimeReporter& reporter) {
+    const double ours = reporter.secondsPerStep("BM_RadioStep");
+    const double peer = reporter.secondsPerStep("BM_BulletStep");
+    if (ours <= 0.0 || peer <= 0.0) return;
+    const double ratio = ours / peer;
+    std::printf("radio step: ours %.3f us, peer %.3f us, ratio %.3f (goal %.2f: %s)\n", ours * 1e6, peer * 1e6, ratio,
+                kGoalRatio, ratio <= kGoalRatio ? "ok" : "missed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    StepTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
