@@ -66,6 +66,8 @@ std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
 
 /// Static objects rebuilt in one sync from which the broadphase trees are rebuilt balanced.
 constexpr std::size_t kRebalanceCount = 64;
+/// m a world ray cast starts behind its origin: beyond twice the largest collision margin of a shape.
+constexpr float kRayBackUp = 0.25f;
 
 bool validLayer(int layer) {
     return layer >= 0 && layer < Node::kLayerCount;
@@ -932,12 +934,16 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     const float length = rayLength(origin, maxDistance);
     const btVector3 from = toBt(origin);
     const btVector3 to = from + toBt(unit) * length;
+    // Bullet's convex ray test misses a face the ray starts within the shape's margin of, so the cast
+    // starts further back and what it meets behind the origin is no hit.
+    const btVector3 start = from - toBt(unit) * kRayBackUp;
     detail::RayCallback callback(from, layerMask, nullptr);
-    state_->world.rayTest(from, to, callback);
+    callback.setMinFraction(kRayBackUp / (length + kRayBackUp));
+    state_->world.rayTest(start, to, callback);
     Collider* collider = callback.collider();
     if (collider == nullptr) return std::nullopt;
     RaycastHit hit;
-    hit.distance = callback.m_closestHitFraction * length;
+    hit.distance = std::max(0.0f, callback.m_closestHitFraction * (length + kRayBackUp) - kRayBackUp);
     hit.point = origin + unit * hit.distance;
     hit.normal = toVec3(callback.normal());
     hit.collider = Handle<Collider>(collider);

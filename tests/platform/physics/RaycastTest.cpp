@@ -164,3 +164,26 @@ TEST(ColliderRaycast, AShortRayStartingJustOutsideAColliderHitsIt) {
 
 }  // namespace
 }  // namespace rcsim::platform::test
+
+namespace rcsim::platform::test {
+namespace {
+
+// A wheel's or a float's ray starts just above the face it looks for, often within the box's collision
+// margin; from anywhere the distance to a box face is exact, as it is for a mesh.
+TEST_F(RaycastScene, MeetsABoxFaceExactlyFromAnyHeightAboveIt) {
+    for (const float height : {0.001f, 0.01f, 0.03f, 0.05f, 0.3f, 2.0f, 40.0f}) {
+        for (const float x : {0.0f, 0.21f, -0.37f, 0.45f}) {
+            SCOPED_TRACE(testing::Message() << "height " << height << " x " << x);
+            const auto hit = sim.world.raycast({x, 1.0f + height, 0.1f}, {0, -1, 0}, 50.0f, LayerMask{1} << 5);
+            if (!hit) {
+                ADD_FAILURE() << "missed";
+                continue;
+            }
+            EXPECT_NEAR(hit->distance, height, 1e-4f);
+            EXPECT_NEAR(hit->normal.y, 1.0f, 1e-4f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rcsim::platform::test

@@ -8,7 +8,8 @@
 namespace rcsim::platform::detail {
 
 btScalar RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) {
-    if (result.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+    if (result.m_hitFraction >= m_closestHitFraction || result.m_hitFraction < minFraction_)
+        return m_closestHitFraction;
     Collider* collider = target_;
     if (collider == nullptr) {
         const int index = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;

@@ -4,6 +4,7 @@
 // target it reports that collider only (ray against one collider).
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <cstdint>
 
@@ -16,7 +17,13 @@ namespace rcsim::platform::detail {
 class RayCallback final : public btCollisionWorld::RayResultCallback {
 public:
     RayCallback(const btVector3& from, std::uint32_t layerMask, Collider* target)
-        : from_(from), layerMask_(layerMask), target_(target) {}
+        : from_(from), layerMask_(layerMask), target_(target) {
+        // Bullet's default convex cast lands millimetres off a box face; the GJK cast meets it exactly.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+
+    /// Meetings before this fraction of the cast are no hits (a cast started behind the ray's origin).
+    void setMinFraction(btScalar fraction) { minFraction_ = fraction; }
 
     bool needsCollision(btBroadphaseProxy* /*proxy*/) const override { return true; }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override;
@@ -28,6 +35,7 @@ private:
     btVector3 from_;
     std::uint32_t layerMask_;
     Collider* target_;
+    btScalar minFraction_ = 0;
     Collider* collider_ = nullptr;
     btVector3 normal_{0, 1, 0};
 };
