@@ -1,6 +1,9 @@
 #include "core/CoreComponents.h"
 
+#include "contact/EnableWaterScript.h"
 #include "contact/FluidVolume.h"
+#include "contact/WaterBlast.h"
+#include "contact/WaterRendererFix.h"
 #include "core/Context.h"
 #include "core/MainMenuTitles.h"
 #include "platform/res/ComponentRegistry.h"
@@ -22,6 +25,9 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
         .field("waveAmplitude", &FluidVolume::setWaveAmplitude)
         .field("rigidbodyDrag", &FluidVolume::setRigidbodyDrag)
         .field("rigidbodyAngularDrag", &FluidVolume::setRigidbodyAngularDrag);
+    registry.add<EnableWaterScript>("EnableWaterScript").field("myWaterId", &EnableWaterScript::myWaterId);
+    registry.add<WaterRendererFix>("WaterRendererFix");
+    registry.add<WaterBlast>("WaterBlast");
 }
 
 }  // namespace rcsim
