@@ -18,6 +18,7 @@
 #include "platform/scene/Engine.h"
 #include "radio/ControlerData.h"
 #include "radio/Controller.h"
+#include "support/ThirtyRadioParts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,58 +34,10 @@ namespace {
 namespace pf = rcsim::platform;
 using rcsim::Controller;
 using rcsim::ModelControl;
-using Lines = std::vector<std::string>;
 
 constexpr float kStep = pf::Time::kDefaultFixedDeltaTime;
 constexpr double kGoalRatio = 0.25;  ///< radio step / Bullet step
 constexpr float kFlightHeight = 40;  ///< m over the field: nothing to touch
-
-/// 1 transmitter, 1 receiver with assists, 10 servos (two on transformation channels), 5 mixers (one the
-/// multicopter mix), 5 gyros, 3 switches, 5 motors: 30 radio parts.
-Lines thirtyRadioParts() {
-    Lines lines = {"#begin params",         "verNumber 6",      "modelMass 2",
-                   "centerOfGravity 0 0 0", "dimensions 1 1 1", "#end params"};
-    const auto section = [&lines](const std::string& kind, const std::string& name, const Lines& keys) {
-        lines.push_back("#begin " + kind + "." + name);
-        lines.insert(lines.end(), keys.begin(), keys.end());
-        lines.push_back("#end " + kind + "." + name);
-    };
-    const auto n = [](int i) { return std::to_string(i); };
-    section("transmiter", "Tx",
-            {"txmodel 1", "throttleCurveNormal -1 0 0.5 1", "pitchCurveNormal -0.5 0 0.5",
-             "tailPitchCurveNormal 0 0.1 0.2", "expo1 0.3", "rate2 1.2", "trim4 0.05"});
-    section("receiver", "Rx",
-            {"inputName Tx", "inputType transmiter", "controlMode 1", "autoLevelCoef 0.7", "autoTurnControl 1",
-             "autoHeightControl 1", "autoDriftCoef 0.5"});
-    for (int i = 0; i < 10; ++i) {
-        const int channel = i < 8 ? i % 8 + 1 : 100 + i;
-        section("servo", "S" + n(i),
-                {"inputName Rx", "inputType receiver", "inputChanel " + n(channel), "servoSpeed 0.05"});
-    }
-    const Lines modes = {"0", "1", "3", "4", "5"};
-    for (int i = 0; i < 5; ++i)
-        section("mixer", "M" + n(i),
-                {"controlMode " + modes[static_cast<std::size_t>(i)], "input1Name S" + n(i), "input1Type servo",
-                 "input2Name S" + n(i + 1), "input2Type servo", "inputAName S0", "inputAType servo", "inputEName S1",
-                 "inputEType servo", "inputTName S2", "inputTType servo", "inputRName S3", "inputRType servo",
-                 "mode1HighSpeedMPH 20", "autoLevelCoef 0.5", "autoHeightControl 1", "autoDriftCoef 0.5",
-                 "autoCyclicControl 1"});
-    const Lines axes = {"x", "y", "z", "Y", "X"};
-    for (int i = 0; i < 5; ++i)
-        section("gyro", "G" + n(i),
-                {"input1Name S" + n(i), "input1Type servo", "input1Chanel 1",
-                 "gyroAxis " + axes[static_cast<std::size_t>(i)], "gyroHeadingHoldGain 0.5"});
-    for (int i = 0; i < 3; ++i)
-        section("switch", "Sw" + n(i), {"inputName S" + n(i + 2), "inputType servo", "servoLinkRatio 0.2"});
-    for (int i = 0; i < 5; ++i) {
-        const bool fromMixer = i % 2 == 1;
-        section("motor", "E" + n(i),
-                {std::string("inputThrotName ") + (fromMixer ? "M3" : "S2"),
-                 std::string("inputThrotType ") + (fromMixer ? "mixer" : "servo"), "inputThrotChanel " + n(i % 4 + 1),
-                 "powerCurveWatts 0 50 100 150 120", "driveshaft2GearRatio 4"});
-    }
-    return lines;
-}
 
 /// The default field, the model flying over it and the input hub; built once, shared by both cases.
 struct Scene {
@@ -106,7 +59,8 @@ struct Scene {
         root.setPosition({0, kFlightHeight, 0});
         model = &root.addComponent<ModelControl>();
         engine.createNode("part", &engine.createNode("body", &root)).addComponent<pf::BoxCollider>();
-        if (model->mParams.loadParams(thirtyRadioParts()) != 0.0f) std::fprintf(stderr, "radio bench: bad params\n");
+        if (model->mParams.loadParams(rcsim::test::thirtyRadioParts()) != 0.0f)
+            std::fprintf(stderr, "radio bench: bad params\n");
         model->pr = model->mParams.getComponentPR("params", "params");
         model->model = root.handle();
         model->colliderMode = 1;

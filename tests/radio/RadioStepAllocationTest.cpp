@@ -16,6 +16,7 @@
 #include "radio/SimServo.h"
 #include "radio/SimSwitch.h"
 #include "radio/SimTransmiter.h"
+#include "support/ThirtyRadioParts.h"
 
 #include "support/AllocationCounter.h"
 
@@ -36,56 +37,6 @@ namespace {
 using test::allocationCount;
 using test::countingAllocations;
 
-using Lines = std::vector<std::string>;
-
-/// A helicopter-style transmitter with curves, a receiver with its helicopter assists on, 10 servos
-/// (two of them on transformation channels), 5 mixers of different laws fed by servos (one the
-/// multicopter mix with every assist), 5 gyros on the three axes, 3 switches and 5 motors driven by
-/// servos and mixers: 30 radio parts.
-Lines thirtyRadioParts() {
-    Lines lines = {"#begin params",         "verNumber 6",      "modelMass 2",
-                   "centerOfGravity 0 0 0", "dimensions 1 1 1", "#end params"};
-    const auto section = [&lines](const std::string& kind, const std::string& name, const Lines& keys) {
-        lines.push_back("#begin " + kind + "." + name);
-        lines.insert(lines.end(), keys.begin(), keys.end());
-        lines.push_back("#end " + kind + "." + name);
-    };
-    const auto n = [](int i) { return std::to_string(i); };
-    section("transmiter", "Tx",
-            {"txmodel 1", "throttleCurveNormal -1 0 0.5 1", "pitchCurveNormal -0.5 0 0.5",
-             "tailPitchCurveNormal 0 0.1 0.2", "expo1 0.3", "rate2 1.2", "trim4 0.05"});
-    section("receiver", "Rx",
-            {"inputName Tx", "inputType transmiter", "controlMode 1", "autoLevelCoef 0.7", "autoTurnControl 1",
-             "autoHeightControl 1", "autoDriftCoef 0.5"});
-    for (int i = 0; i < 10; ++i) {
-        const int channel = i < 8 ? i % 8 + 1 : 100 + i;
-        section("servo", "S" + n(i),
-                {"inputName Rx", "inputType receiver", "inputChanel " + n(channel), "servoSpeed 0.05"});
-    }
-    const Lines modes = {"0", "1", "3", "4", "5"};
-    for (int i = 0; i < 5; ++i)
-        section("mixer", "M" + n(i),
-                {"controlMode " + modes[static_cast<std::size_t>(i)], "input1Name S" + n(i), "input1Type servo",
-                 "input2Name S" + n(i + 1), "input2Type servo", "inputAName S0", "inputAType servo", "inputEName S1",
-                 "inputEType servo", "inputTName S2", "inputTType servo", "inputRName S3", "inputRType servo",
-                 "mode1HighSpeedMPH 20", "autoLevelCoef 0.5", "autoTurnControl 1", "autoHeightControl 1",
-                 "autoDriftCoef 0.5", "autoCyclicControl 1"});
-    const Lines axes = {"x", "y", "z", "Y", "X"};
-    for (int i = 0; i < 5; ++i)
-        section("gyro", "G" + n(i),
-                {"input1Name S" + n(i), "input1Type servo", "input1Chanel 1",
-                 "gyroAxis " + axes[static_cast<std::size_t>(i)], "gyroHeadingHoldGain 0.5"});
-    for (int i = 0; i < 3; ++i)
-        section("switch", "Sw" + n(i), {"inputName S" + n(i + 2), "inputType servo", "servoLinkRatio 0.2"});
-    for (int i = 0; i < 5; ++i) {
-        const bool fromMixer = i % 2 == 1;
-        section("motor", "E" + n(i),
-                {"inputThrotName " + (fromMixer ? "M" + n(i) : "S2"),
-                 std::string("inputThrotType ") + (fromMixer ? "mixer" : "servo"), "inputThrotChanel 1",
-                 "powerCurveWatts 0 50 100 150 120", "driveshaft2GearRatio 4"});
-    }
-    return lines;
-}
 
 TEST(RadioStep, ThirtyRadioPartsOfEveryKindAllocateNothing) {
     pf::Engine engine;
@@ -93,7 +44,7 @@ TEST(RadioStep, ThirtyRadioPartsOfEveryKindAllocateNothing) {
     pf::Node& root = engine.createNode("Model");
     ModelControl& mc = root.addComponent<ModelControl>();
     engine.createNode("part", &engine.createNode("body", &root)).addComponent<pf::BoxCollider>();
-    ASSERT_EQ(mc.mParams.loadParams(thirtyRadioParts()), 0.0f);
+    ASSERT_EQ(mc.mParams.loadParams(test::thirtyRadioParts()), 0.0f);
     mc.pr = mc.mParams.getComponentPR("params", "params");
     mc.model = root.handle();
     mc.colliderMode = 1;
