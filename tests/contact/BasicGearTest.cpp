@@ -6,8 +6,7 @@
 #include "platform/io/Log.h"
 #include "platform/math/Quat.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/CollisionMesh.h"
-#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SimTestContext.h"
 #include "platform/physics/SphereCollider.h"
@@ -19,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -287,6 +287,64 @@ TEST_F(GearRig, FlatLegOfRadiusZeroStaysInertAndFinite) {
     EXPECT_NEAR(position.y, 0.05f, 0.01f);
 }
 
+TEST_F(GearRig, LegsWithoutAUsableRadiusGetNoSphereAndPushNothing) {
+    struct Row {
+        float radius;
+        const char* why;
+    };
+    const Row rows[] = {
+        {-0.02f, "a negative radius"},
+        {std::numeric_limits<float>::quiet_NaN(), "a radius that is not a number"},
+        {std::numeric_limits<float>::infinity(), "an infinite radius"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        // 1 cm above the ground, where a usable wheel would be pressed hard.
+        BasicGear& gear = leg("nosegear", row.radius, {0.0f, -0.99f, 0.0f});
+        pf::LogCapture log;
+        sim.step(5);
+        EXPECT_TRUE(log.contains("Basic Gear: nosegear has radius"));
+        ASSERT_NE(gear.uwga.get(), nullptr);
+        EXPECT_EQ(gear.uwga->getComponent<pf::SphereCollider>(), nullptr);
+        ASSERT_NE(gear.uw.get(), nullptr);
+        EXPECT_FALSE(gear.uw->contact);
+        EXPECT_EQ(body->velocity().magnitude(), 0.0f);
+        EXPECT_EQ(body->angularVelocity().magnitude(), 0.0f);
+        sim.engine.destroy(*gear.node().parent());
+        sim.step();
+    }
+}
+
+TEST_F(GearRig, TheFixedBrakeSlowsTheSpinTowardsZeroAndNeverReversesIt) {
+    // Legs high in the air: only the brake acts on the spin. The wheel's 0.01 kg is raised to 0.1 kg at its
+    // first step, so a brake of 10 takes 10 / radius / 0.1 * dt degrees per second off in each step.
+    struct Row {
+        float radius, rpm, after;
+        const char* why;
+    };
+    const Row rows[] = {
+        {0.04f, 1000, 975, "a 4 cm wheel loses 25 degrees per second in a 0.01 s step"},
+        {0.02f, 1000, 950, "half the radius, twice the loss"},
+        {0.04f, -1000, -975, "a backward spin slows the same way"},
+        {0.04f, 10, 0, "a spin below one step's loss stops at exactly 0"},
+        {0.04f, -10, 0, "and does not turn the other way"},
+    };
+    ASSERT_NEAR(sim.dt(), 0.01f, 1e-6f);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        BasicGear& gear = leg("maingear1", row.radius, {0.0f, 10.0f, 0.0f});
+        sim.step();  // the leg builds its wheel
+        UniversalWheel* wheel = gear.uw.get();
+        ASSERT_NE(wheel, nullptr);
+        wheel->rpm = row.rpm;
+        sim.step();
+        EXPECT_FALSE(wheel->contact);
+        EXPECT_NEAR(wheel->rpm, row.after, 1e-3f);
+        sim.engine.destroy(*gear.node().parent());
+        sim.step();
+    }
+}
+
 TEST_F(GearRig, WheelsCarryTheBodyAtTheSpringHeight) {
     // A level box on four legs, centre of mass in the middle: each wheel takes a quarter of the weight.
     body->setUseGravity(true);
@@ -310,49 +368,37 @@ TEST_F(GearRig, WheelsCarryTheBodyAtTheSpringHeight) {
 
 // --- the test plane on its gear -----------------------------------------------------------------
 
-/// The generated test plane on a floor at y = 0, its receiver fed by a Source. Its tail leg sits higher
-/// than the fuselage's underside; the rig lowers it by 9 cm so that the plane stands on its three wheels.
-/// The rig also softens the gear spring (key "tailGearSpring", set before the legs start): at the
-/// built-in 100 N the light plane's tail leg is compressed by a third of a millimetre at rest, less than
-/// it moves in one step, so it hops instead of settling.
+/// The generated test plane on a level box floor (top at y = 0), as its files make it, its receiver fed
+/// by a Source; keys are set in its model-wide section before the legs start. It is dropped from a
+/// centimetre above its main wheels and left to settle on its three legs.
 struct GearedPlane {
-    static constexpr float kSpring = 25.0f;  ///< N at full compression
-
     using Keys = std::vector<std::pair<std::string, std::string>>;
     explicit GearedPlane(const Keys& keys = {}) {
-        // A triangle-mesh floor: rays against it are exact (a box's margin would blur them).
         pf::Node& floor = engine.createNode("Floor");
-        auto mesh = std::make_shared<pf::CollisionMesh>();
-        const float h = 200.0f;
-        mesh->vertices = {{-h, 0.0f, -h}, {h, 0.0f, -h}, {h, 0.0f, h}, {-h, 0.0f, h}};
-        mesh->triangles = {0, 2, 1, 0, 3, 2};
-        auto& collider = floor.addComponent<pf::MeshCollider>();
-        collider.setConvex(false);
-        collider.setMesh(mesh);
+        floor.setPosition({0.0f, -0.5f, 0.0f});
+        floor.addComponent<pf::BoxCollider>().setSize({100.0f, 1.0f, 100.0f});
         plane.build(engine);
         if (plane.controller == nullptr || plane.controller->pr == nullptr) return;
         controller = plane.controller;
-        controller->pr->ht["tailGearSpring"] = {std::to_string(kSpring)};
         for (const auto& [key, value] : keys) controller->pr->ht[key] = {value};
         feedReceiver(*controller, source);
-        pf::Node* tail = plane.root->findRecursive("tailgear_mov");
-        if (tail != nullptr) tail->setPosition(tail->position() - Vec3{0.0f, 0.09f, 0.0f});
-        plane.root->setPosition({0.0f, 0.22f, 0.0f});  // wheels a centimetre above the floor
+        plane.root->setPosition({0.0f, 0.22f, 0.0f});
     }
 
     BasicGear* gear(const char* name) const {
         pf::Node* leg = ModelControl::findTransform(name, plane.root);
         return leg != nullptr ? leg->getComponent<BasicGear>() : nullptr;
     }
-    /// Runs fixed steps, pushing the body along its own axes by push (N) in each.
-    void step(int count, const Vec3& push = {}) {
+    /// Runs fixed steps, pushing the body by push (N) along its level heading in each.
+    void step(int count, float push = 0.0f) {
         for (int i = 0; i < count; ++i) {
-            if (push.magnitude() > 0.0f) {
-                pf::RigidBody& body = *controller->body;
-                body.addForce(body.node().rotation() * push);
-            }
+            if (push != 0.0f) controller->body->addForce(levelForward() * push);
             engine.runFrame(engine.time().fixedDeltaTime());
         }
+    }
+    Vec3 levelForward() const {
+        const Vec3 forward = controller->body->node().forward();
+        return Vec3(forward.x, 0.0f, forward.z).normalized();
     }
     float heading() const { return headingOf(controller->body->node().forward()); }
     float weight() const { return controller->body->mass() * kGravity; }
@@ -363,10 +409,24 @@ struct GearedPlane {
     Source source;
 };
 
+/// The lowest point of every collider of the tree, world axes.
+float lowestColliderPoint(pf::Node& root) {
+    float lowest = 1e9f;
+    std::vector<pf::Node*> open{&root};
+    while (!open.empty()) {
+        pf::Node* at = open.back();
+        open.pop_back();
+        for (const pf::Collider* collider : at->getComponents<pf::Collider>())
+            lowest = std::min(lowest, collider->bounds().min().y);
+        for (std::size_t i = 0; i < at->childCount(); ++i) open.push_back(at->child(i));
+    }
+    return lowest;
+}
+
 class PlaneOnGear : public ::testing::Test {
 protected:
     BasicGear* gear(const char* name) const { return rig.gear(name); }
-    void step(int count, const Vec3& push = {}) { rig.step(count, push); }
+    void step(int count, float push = 0.0f) { rig.step(count, push); }
     float heading() const { return rig.heading(); }
     float weight() const { return rig.weight(); }
 
@@ -374,17 +434,19 @@ protected:
     ModelControl* controller = rig.controller;
 };
 
-TEST_F(PlaneOnGear, RestsOnItsLegsAtTheSpringHeight) {
+TEST_F(PlaneOnGear, StandsNoseUpOnItsThreeLegsWithTheLoadsOfItsBalance) {
     ASSERT_NE(controller, nullptr);
     step(400);
     pf::RigidBody& body = *controller->body;
     EXPECT_LT(body.velocity().magnitude(), 0.01f);
-    // Static balance of three linear springs: the heights of the leg centres over the ground lie on a
-    // line a + b z (z along the body, level across), each load is k (1 - (h - r) / travel), the loads sum
-    // to the weight and their moment about the centre of mass is zero.
+    EXPECT_LT(body.angularVelocity().magnitude(), 0.01f);
+    // It stands on its wheels: no collider touches the floor.
+    EXPECT_GT(lowestColliderPoint(*rig.plane.root), 0.01f);
+
     struct Leg {
         BasicGear* gear;
-        float z, r;
+        Vec3 at;     ///< world, where the wheel's force acts
+        Vec3 local;  ///< the leg's centre in the model's frame
     };
     std::vector<Leg> legs;
     for (const char* name : {"maingear1", "maingear2", "tailgear"}) {
@@ -392,57 +454,70 @@ TEST_F(PlaneOnGear, RestsOnItsLegsAtTheSpringHeight) {
         ASSERT_NE(g, nullptr) << name;
         ASSERT_NE(g->uw.get(), nullptr) << name;
         EXPECT_TRUE(g->uw->contact) << name;
-        legs.push_back({g, g->node().position().z, g->radius});
+        EXPECT_EQ(g->uw->springRate, 15.0f) << name;  // the model file's tailGearSpring
+        legs.push_back({g, g->uw->wheelPos, rig.plane.root->inverseTransformPoint(g->node().position())});
     }
-    const float k = GearedPlane::kSpring, travel = 0.02f;
-    const float zc = body.worldCenterOfMass().z;
-    // Loads L_i = k (1 + r_i / t) - (k / t)(a + b z_i); sum L_i = W and sum L_i (z_i - zc) = 0.
-    double s0 = 0, s1 = 0, s2 = 0, c0 = 0, c1 = 0;
-    for (const Leg& leg : legs) {
-        const double base = k * (1.0 + leg.r / travel);
-        const double dz = leg.z - zc;
-        s0 += 1;
-        s1 += leg.z;
-        c0 += base;
-        c1 += base * dz;
-        s2 += leg.z * dz;
+    // Loads from the balance of forces and of moments about the centre of mass (x across, z along):
+    // sum N = W, sum N (x - xc) = 0, sum N (z - zc) = 0, solved by Cramer's rule.
+    const Vec3 c = body.worldCenterOfMass();
+    double m[3][3], rhs[3] = {weight(), 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        m[0][i] = 1;
+        m[1][i] = legs[i].at.x - c.x;
+        m[2][i] = legs[i].at.z - c.z;
     }
-    double sdz = 0;
-    for (const Leg& leg : legs) sdz += leg.z - zc;
-    // (k/t) (a s0 + b s1) = c0 - W ; (k/t) (a sdz + b s2) = c1
-    const double kt = k / travel;
-    const double r0 = (c0 - weight()) / kt, r1 = c1 / kt;
-    const double det = s0 * s2 - s1 * sdz;
-    ASSERT_GT(std::fabs(det), 1e-9);
-    const double a = (r0 * s2 - s1 * r1) / det;
-    const double b = (s0 * r1 - sdz * r0) / det;
-    float loads = 0;
-    for (const Leg& leg : legs) {
-        const double expected = a + b * leg.z;
-        EXPECT_NEAR(leg.gear->node().position().y, expected, 1.5e-3) << leg.gear->node().name();
-        loads += leg.gear->uw->onGroundPressureForce;
+    auto det = [](const double a[3][3]) {
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    const double d = det(m);
+    ASSERT_GT(std::fabs(d), 1e-9);
+    std::vector<float> compression;
+    for (int i = 0; i < 3; ++i) {
+        double mi[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col) mi[r][col] = col == i ? rhs[r] : m[r][col];
+        const float load = static_cast<float>(det(mi) / d);
+        const float k = legs[i].gear->uw->springRate;
+        compression.push_back(load / k);
+        EXPECT_NEAR(legs[i].gear->uw->onGroundPressureForce, load, 0.1f) << legs[i].gear->node().name();
+        EXPECT_NEAR(legs[i].gear->uw->percentOfSpringCompression, load / k, 0.01f) << legs[i].gear->node().name();
     }
-    EXPECT_NEAR(loads, weight(), 0.03f * weight());
+    // The attitude those compressions give: each leg's centre stands radius + travel (1 - p) above the
+    // floor along its own down axis, so with the model's frame pitched by a, for the main leg m and the
+    // tail leg t: (ym - yt) cos a + (zm - zt) sin a = cos a (rm - rt + travel (pt - pm)).
+    const float travel = legs[0].gear->travel;
+    const Leg& main = legs[0];
+    const Leg& tail = legs[2];
+    const float rise = main.gear->radius - tail.gear->radius + travel * (compression[2] - compression[0]) -
+                       (main.local.y - tail.local.y);
+    const float expectedPitch = std::atan2(rise, main.local.z - tail.local.z) * 180.0f / 3.14159265f;
+    const Vec3 forward = body.node().forward();
+    const float pitch = std::asin(forward.y) * 180.0f / 3.14159265f;
+    EXPECT_GT(expectedPitch, 5.0f);  // a tail-dragger
+    EXPECT_NEAR(pitch, expectedPitch, 0.1f);
+    EXPECT_NEAR(body.node().right().y, 0.0f, 1e-3f);  // level across
 }
 
-TEST_F(PlaneOnGear, RollsStraightUnderAPushAndStopsOnItsBrakes) {
+TEST_F(PlaneOnGear, MovesStraightOnItsGearUnderAPushAndStopsWhenReleased) {
+    // The wheels roll along their legs' right axes, across the model, so moving forward the plane slides
+    // on the tyres' lateral grip, which grows with the speed; once the push ends the grip stops it.
     ASSERT_NE(controller, nullptr);
     step(300);
     pf::RigidBody& body = *controller->body;
     const Vec3 start = body.position();
     const float startHeading = heading();
-    // 3 s of a push along the body's forward axis, small enough not to tip it onto its nose.
-    step(300, {0.0f, 0.0f, kPush * weight()});
+    // 3 s of a push along its heading, small enough not to tip it onto its nose.
+    step(300, kPush * weight());
     const Vec3 moved{body.position() - start};
     const float distance = std::hypot(moved.x, moved.z);
     EXPECT_GT(distance, 0.2f);
-    const float course = headingOf(moved);
-    EXPECT_NEAR(course, startHeading, 2.0f);
+    EXPECT_NEAR(headingOf(moved), startHeading, 2.0f);
     EXPECT_NEAR(heading(), startHeading, 2.0f);
     EXPECT_GT(body.velocity().magnitude(), 0.05f);
 
-    // Released, the braked wheels bring it to rest without rolling it back.
-    const Vec3 forward = body.node().forward();
+    // Released, it comes to rest without sliding back.
+    const Vec3 forward = rig.levelForward();
     float leastForwardSpeed = 0;
     for (int i = 0; i < 200; ++i) {
         step(1);
@@ -456,7 +531,7 @@ TEST_F(PlaneOnGear, RollsStraightUnderAPushAndStopsOnItsBrakes) {
 }
 
 TEST(PlaneOnGearSteering, RudderTurnsItThroughTheTailLeg) {
-    // Each run on a fresh plane: settle, roll forward under a push for 1.5 s, coast for 1.5 s.
+    // Each run on a fresh plane: settle, move forward under a push for 3 s, coast for 1 s.
     using Keys = GearedPlane::Keys;
     auto turnWith = [](float rudder) {
         GearedPlane rig(Keys{{"tailGearTurnRatio", "30"}});
@@ -465,7 +540,7 @@ TEST(PlaneOnGearSteering, RudderTurnsItThroughTheTailLeg) {
         rig.source.channels[4] = rudder;
         rig.step(300);
         const float before = rig.heading();
-        rig.step(300, {0.0f, 0.0f, kPush * rig.weight()});
+        rig.step(300, kPush * rig.weight());
         rig.step(100);
         float turn = rig.heading() - before;
         if (turn > 180.0f) turn -= 360.0f;
@@ -475,7 +550,7 @@ TEST(PlaneOnGearSteering, RudderTurnsItThroughTheTailLeg) {
     const float right = turnWith(1.0f);
     const float straight = turnWith(0.0f);
     const float left = turnWith(-1.0f);
-    // Right rudder turns the tail leg's front to the right: rolling forward, it carries the tail to the
+    // Right rudder turns the tail leg's front to the right: moving forward, it carries the tail to the
     // right, and the nose swings left.
     EXPECT_LT(right, -3.0f);
     EXPECT_NEAR(left, -right, 0.2f * std::fabs(right));
