@@ -63,12 +63,14 @@ FUSELAGE = box("fuselage", (0, 0, -0.1), (0.05, 0.05, 0.5))
 WING = box("wing", (0, 0.06, 0.025), (0.75, 0.006, 0.075))
 TAILPLANE = box("tailplane", (0, 0.05, -0.55), (0.2, 0.004, 0.05))
 FIN = box("fin", (0, 0.15, -0.55), (0.004, 0.1, 0.05), RED)
-# Old-style gear legs: wheel boxes, converted by the assembly.
+# Old-style gear legs: wheel boxes, converted by the assembly. A tail-dragger: on its wheels the plane
+# stands nose up by about 7 degrees, its tail leg below the fuselage's rear end.
 GEAR = [
     box("maingear1", (-0.12, -0.15, 0.15), (0.01, 0.04, 0.04), DARK),
     box("maingear2", (0.12, -0.15, 0.15), (0.01, 0.04, 0.04), DARK),
     box("tailgear", (0, -0.08, -0.58), (0.005, 0.02, 0.02), DARK),
 ]
+GEAR_SPRING = 15  # N at full travel, the spring of every leg (key "tailGearSpring")
 
 
 def pivot(prefix, centre, frame, objects):
@@ -116,6 +118,11 @@ OWN_PARAMS = [
     "modelMass 1.1",
     "centerOfGravity 0 -0.01 0.03",
     "dimensions 0.08 0.1 0.03",
+    # The gear spring of every leg, N at full travel. At the built-in 100 N this light plane would rest on
+    # a third of a millimetre of its tail leg's travel, less than a leg moves in one step, so every touch
+    # would be one hard kick and the plane would hop and tumble; 15 N rests the main legs at about a third
+    # of their travel and the tail leg at an eighth.
+    "tailGearSpring " + str(GEAR_SPRING),
     "#end params1",
     "#begin liftsurface.Wing",
     "breakPartName wing",

@@ -248,7 +248,10 @@ TEST(ModelInstantiation, DropsAndRestsOnItsLowestPointWithoutBreaking) {
     for (int frame = 0; frame < 240; ++frame) engine.runFrame(1.0f / 60.0f);
     EXPECT_LT(mc->body->velocity().magnitude(), 0.05f);
     EXPECT_LT(mc->body->angularVelocity().magnitude(), 0.05f);
-    // Until the gear legs build their wheels the model rests on its lowest collision box.
+    // It rests the right way up on its gear. The lowest collider is then the tail wheel's sphere (radius
+    // 1 cm, on the leg's centre), its bottom 1 to 3 cm above the ground: the leg's centre stands the
+    // wheel's radius (2 cm) plus the uncompressed part of the travel (at most 2 cm) above it.
+    EXPECT_GT(mc->body->node().up().y, 0.9f);
     EXPECT_NEAR(lowestColliderPoint(root), -1.7f, 0.03f);
     EXPECT_NEAR(root.position().x, 2, 0.1f);
     EXPECT_NEAR(root.position().z, 3, 0.1f);

@@ -587,7 +587,10 @@ TEST_F(TestPlaneAssembly, DropsAndRestsOnTheGround) {
     ground.addComponent<pf::BoxCollider>().setSize({50, 1, 50});
     for (int frame = 0; frame < 180; ++frame) engine.runFrame(1.0f / 60.0f);
     EXPECT_LT(controller->body->velocity().magnitude(), 0.05f);
-    // Until the gear legs build their wheels the model stands on its lowest collision box.
+    // It stands the right way up on its gear. The lowest collider is then the tail wheel's sphere (radius
+    // 1 cm, on the leg's centre), its bottom 1 to 3 cm above the ground: the leg's centre stands the
+    // wheel's radius (2 cm) plus the uncompressed part of the travel (at most 2 cm) above it.
+    EXPECT_GT(controller->body->node().up().y, 0.9f);
     float lowest = 1e9f;
     std::vector<pf::Node*> open{root};
     while (!open.empty()) {
