@@ -134,6 +134,24 @@ TEST(WaterBlastNew, StartBuildsTheJetsOfTheItemAndFindsTheSplash) {
     EXPECT_EQ(boat.spray->ctx.get(), boat.context);
     EXPECT_EQ(boat.spray->mctx.get(), boat.controller);
     EXPECT_EQ(boat.spray->jets.waterJetObj[0]->parent(), &boat.body->node());
+    for (int i = 0; i < 5; ++i) boat.frame();
+    EXPECT_EQ(boat.body->node().childCount(), 3u) << "the hull and two jets: frames only re-tune them";
+}
+
+TEST(WaterBlastNew, ACopiedBoatDrivesItsOwnCopiedJets) {
+    SimTestContext sim;
+    StockBoat boat(sim);
+    boat.frame();
+    pf::Node& copy = sim.engine.instantiate(boat.body->node());
+    boat.throttleAxis(0);  // throttle 0.5
+    boat.frame();
+    const WaterBlastNew& spray = *copy.getComponent<WaterBlastNew>();
+    EXPECT_EQ(copy.childCount(), 3u) << "the copy's start builds no second set of jets";
+    ASSERT_TRUE(spray.jets.built());
+    EXPECT_EQ(spray.jets.waterJetObj[1]->parent(), &copy);
+    EXPECT_NE(spray.jets.psysArr[0].get(), boat.spray->jets.psysArr[0].get());
+    EXPECT_NEAR(spray.jets.psysArr[0]->emission.rateOverTime, 50, 0.01f);
+    EXPECT_EQ(spray.mctx.get(), copy.getComponent<ModelContext>());
 }
 
 TEST(WaterBlastNew, WithoutJetsOrItemNothingIsBuilt) {
