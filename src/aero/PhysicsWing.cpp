@@ -3,6 +3,7 @@
 #include "aero/PhysicsProp.h"
 #include "aero/Wind.h"
 #include "contact/BuoyancyForce.h"
+#include "contact/UniversalWheel.h"
 #include "model/ModelControl.h"
 #include "platform/io/Log.h"
 #include "platform/io/TextNumbers.h"
@@ -10,6 +11,7 @@
 #include "platform/math/MathUtil.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/HandleRemap.h"
@@ -59,7 +61,7 @@ void PhysicsWing::applyDragSphereCoefs() {
 }
 
 void PhysicsWing::remapHandles(pf::HandleRemap& remap) {
-    remap(thrustWash);
+    remap(thrustWash, wheel, wgo, uw, wheelSphereCollider, waterSpereCol, throttleProp_);
     PhysicsPart::remapHandles(remap);
 }
 
@@ -74,7 +76,10 @@ void PhysicsWing::setVarDragCoef(float f) {
 void PhysicsWing::physicsStep(float dt) {
     const ModelControl* model = mctx();
     if (model == nullptr) return;
-    if (isWheel) return;  // a wheel part's forces are its wheel rig's
+    if (isWheel) {  // a wheel part's forces are its wheel rig's
+        updateWheelForces();
+        return;
+    }
     if (isDummy) {
         if (floater == 1) pushFloatSettings(*model);
         return;
@@ -219,7 +224,9 @@ pf::Vec3 PhysicsWing::flowExtras(const ModelControl& model) {
         reportNonFinite("the wind (taken as calm)");
         flow = {};
     }
-    if (thrustWash.get() == nullptr) return flow;
+    const PhysicsProp* washer = thrustWash.get();
+    if (washer == nullptr) return flow;
+    propWashVect = washer->getWorldPropWashVect();
 
     float w = propWashCoef * kWashShare;
     if (propWashDistanceCoef != 0) {

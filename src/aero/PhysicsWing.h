@@ -15,9 +15,13 @@
 // A boat surface (transformType 13) works only under water, where the medium
 // factor waterCoef1 grows with its depth; in air the factor is 1.
 //
-// The set-up fills the fields below from the part's section and mesh; until
-// then they hold the section's defaults. A step with no length, a surface
-// without area, a pose or flow that is not finite adds no force.
+// Set-up: Init reads the section into the typed fields below (an absent or
+// unparsable key keeps the field's default); the start-up measures the mesh
+// (area, half-extents, centre), chooses the airfoil, and turns some surfaces
+// into something else: a float driving a buoyancy body, a jointed axis moved
+// under another node, or a wheel on a raycast wheel rig (node name + "-col").
+// A step with no length, a surface without area, a pose or flow that is not
+// finite adds no force.
 
 #include "aero/Airfoil.h"
 #include "aero/PhysicsPart.h"
@@ -25,21 +29,49 @@
 #include "platform/scene/Handle.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rcsim::platform {
+class SphereCollider;
+}
 
 namespace rcsim {
 
 class PhysicsProp;
+class UniversalWheel;
 
 class PhysicsWing : public pf::Cloneable<PhysicsWing, PhysicsPart> {
 public:
     static constexpr float kNoPreviousStep = 999;     ///< ptOld.x before the first step
     static constexpr float kMinVelocityStep = 0.01f;  ///< s, the least step the velocity divides by
 
-    /// Binds mctx and reads the surface's parameters; called once by the assembly, after all radio parts
-    /// exist.
-    virtual void Init() {}
+    static constexpr float kMissingWheelMesh = 0.1f;  ///< m, wcr of a wheel without a mesh
+    static constexpr float kBrakeSpeed = 0.3f;        ///< m/s: slower, a closed throttle brakes the wheel
+    static constexpr float kBrakeThrottle = 0.1f;     ///< throttle below which a standing wheel brakes
+
+    /// Binds mctx (the controller on the part's root when unset) and reads the surface's parameters; called
+    /// once by the assembly, after all radio parts exist.
+    virtual void Init();
     /// Takes as its prop-wash source the last propeller among props named as its "thrustWashName".
-    void findPropWashProps(const ControlSources& /*props*/) {}
+    void findPropWashProps(const ControlSources& props);
+
+    /// The start-up: float, jointed axis or wheel rig, else the mesh's measures and the airfoil.
+    void start() override;
+    /// Per frame: the water and wheel spheres by the hull's conversion, the wheel visuals.
+    void update() override;
+
+    /// Area, half-extents and centre from the mesh of the part's own node; none leaves area 0.
+    void getMeshInfo();
+    /// The raycast wheel's configuration from the wheel parameters.
+    void setWheelParams();
+    /// Per frame: the visible wheel follows the suspension and spins with the wheel.
+    void updateWheelPos();
+    /// Per step instead of the air forces: suspension, friction and brake by speed and throttle.
+    void updateWheelForces();
+    const std::string& getBreakPartName() const { return breakPartName; }
+    /// The node's name, then "-" and each ancestor's name up to the root.
+    static std::string getFullName(const pf::Node& node);
 
     /// The coefficients every "dragsphere" ends its reading with: no prop wash, no lift, and a constant
     /// induced drag of 25 times its drag. Other types keep theirs.
@@ -60,6 +92,30 @@ public:
     float wingSize = 0;                    ///< m², area
 
     // --- parameters ----------------------------------------------------------------------------
+    float modelMass = 1;   ///< kg, the model's "modelMass": scales the wheel defaults
+    float wColRadius = 0;  ///< m, water collision sphere; 0: none
+    pf::Vec3 wColCenter;   ///< m, part frame
+    float advanced = 0;    ///< 2 enables the jointed axis
+    float jointCreate = 1;
+    float jointCreateAxis = 0;
+    std::string jointAttachToName = "LArm";  ///< node (+ "_rot") a jointed axis goes under
+    std::string thrustWashName;              ///< propeller whose wash blows over the surface
+    std::string airfoilDataName = "NACA-0009";
+    std::string breakPartName;
+    float wheelSpring = 10;  ///< N at full compression (10 · modelMass)
+    float wheelSpringCompressCoef = 0.04f;
+    float wheelDamping = 1;     ///< modelMass
+    float wheelBraking = 0.1f;  ///< 0.1 · modelMass; the applied brake is 100 times this, N·m
+    float wheelVisualPos = 0;   ///< m, rest height of the wheel visual in its parent
+    float wheelRadiusCoef = 1;  ///< of wcr
+    float wheelSuspCoef = 1;    ///< of wcr
+    float wheelVisualRotationCoef = 1;
+    float wheelVisualSuspCoef = 1;
+    float wheelSuspParent = 0;  ///< 1: the suspension moves the node three levels above the mesh
+    std::int32_t waterJet = 0;  ///< number of water jets
+    pf::Vec3 wFloatPos;         ///< m, float box centre, part frame
+    pf::Vec3 wFloatRot;         ///< degrees, the part node's local Euler angles
+    pf::Vec3 wFloatScale = pf::Vec3::one();
     float propWashCoef = 0;
     float liftCoef = 1;
     float dragCoef = 1;
@@ -84,10 +140,22 @@ public:
     float floater = 0;
     bool isWheel = false;
     bool isDummy = false;
+    bool isAxis = false;
+    float lY = 0, hY = 0;  ///< m, vertical extents: zero after measuring (the thickness is ignored)
+
+    // --- wheel rig and collision spheres (start-up) --------------------------------------------
+    pf::Handle<pf::Node> wheel;     ///< the wheel's mesh node
+    float wcr = kMissingWheelMesh;  ///< m, the wheel mesh's largest half-extent
+    pf::Handle<pf::Node> wgo;       ///< the wheel rig node (part node name + "-col")
+    pf::Handle<UniversalWheel> uw;
+    pf::Handle<pf::SphereCollider> wheelSphereCollider;
+    pf::Handle<pf::SphereCollider> waterSpereCol;
+    float ySave = 0;  ///< m, rest local height of wgo
+    float wrot = 0;   ///< degrees, visual wheel angle
     Airfoil af;
     /// The propeller whose wash blows over the surface; null: none.
     pf::Handle<PhysicsProp> thrustWash;
-    /// World m/s: the wash of thrustWash, read while it is bound; zero until the propeller gives one.
+    /// World m/s: the wash of thrustWash, read from it each step while it is bound.
     pf::Vec3 propWashVect;
 
     // --- servo factors -------------------------------------------------------------------------
@@ -115,6 +183,13 @@ protected:
     void physicsStep(float dt) override;
 
 private:
+    void readParameters(const ParamsRecord& record);
+    void readFloatKeys(const ParamsRecord& record);
+    void setUpFloat();
+    void setUpJointedAxis();
+    void buildWheelRig(pf::Node& target);
+    void chooseAirfoil();
+    float throttlePosition() const;
     void pushFloatSettings(const ModelControl& model);
     float mediumFactor(const ModelControl& model);
     float groundEffect(const ModelControl& model) const;
@@ -126,7 +201,8 @@ private:
     void traceStep(float cL, float cD, float fx) const;
     void reportNonFinite(const char* what);
 
-    pf::Vec3 liftDirection_{0, 1, 0};  ///< part frame, unit: kept through near-0 and near-90 angles
+    pf::Vec3 liftDirection_{0, 1, 0};       ///< part frame, unit: kept through near-0 and near-90 angles
+    pf::Handle<PhysicsProp> throttleProp_;  ///< the propeller giving the model's sound: its drive's throttle
     bool reportedNonFinite_ = false;
 };
 

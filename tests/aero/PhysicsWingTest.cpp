@@ -141,6 +141,7 @@ TEST(PhysicsWing, LiftAndDragOfABuiltInAirfoilMatchTheFormula) {
 // "NACA-0009" mirrored, so 10 degrees from below gives the same 32 N and 2.4 N.
 TEST(PhysicsWing, TheCustomAirfoilIsReadAtTheAttackAngle) {
     WingRig rig;
+    rig.sim.engine.runFrame(0);  // the start-up chooses the airfoil by name first
     rig.wing->airfoilIndex = Airfoil::kCustom;
     rig.fly(diving(10, 10));
     rig.measure();
@@ -416,10 +417,11 @@ TEST(PhysicsWing, PropWashBlowsOverTheSurfaceAndFadesWithItsOwnMotion) {
         SCOPED_TRACE(row.what);
         WingRig rig;
         pf::Node& propNode = rig.sim.engine.createNode("prop", &rig.body.node());
-        rig.wing->thrustWash = propNode.addComponent<PhysicsProp>().handle<PhysicsProp>();
+        PhysicsProp& prop = propNode.addComponent<PhysicsProp>();
+        rig.wing->thrustWash = prop.handle<PhysicsProp>();
         rig.wing->propWashCoef = 1;
         rig.wing->propWashDistanceCoef = row.distanceCoef;
-        rig.wing->propWashVect = diving(25, 10);  // w · 25 = 10 m/s at 10 degrees from below
+        prop.propWashVect = diving(25, 10);  // w · 25 = 10 m/s at 10 degrees from below
         rig.fly({});
         rig.measure();
         EXPECT_NEAR(rig.wing->windVect.magnitude(), 25 * row.expectedW, 1e-3f);
@@ -442,9 +444,10 @@ TEST(PhysicsWing, PropWashFadesAsTheSurfacesMotionDepartsFromTheBodys) {
     for (const Row& row : std::vector<Row>{{2, 0.2f}, {4, 0}, {6, 0}}) {
         SCOPED_TRACE(row.offset);
         WingRig rig;
-        rig.wing->thrustWash = rig.sim.engine.createNode("prop").addComponent<PhysicsProp>().handle<PhysicsProp>();
+        PhysicsProp& prop = rig.sim.engine.createNode("prop").addComponent<PhysicsProp>();
+        rig.wing->thrustWash = prop.handle<PhysicsProp>();
         rig.wing->propWashCoef = 1;
-        rig.wing->propWashVect = {0, 0, 10};
+        prop.propWashVect = {0, 0, 10};
         rig.fly({});
         rig.wing->worldSpeedVect = {row.offset, 0, 0};  // last step's own velocity
         rig.wing->updateForces(rig.sim.dt());
