@@ -1,5 +1,6 @@
 #include "aero/PhysicsMainRotor.h"
 
+#include "aero/Wind.h"
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
 #include "radio/GearBoxInterface.h"
@@ -49,6 +50,16 @@ public:
     ValueSource(std::string type, std::string name) : SimPart(std::move(type), std::move(name)) {}
     float getControlData(float /*channel*/) const override { return value; }
     float value = 0;
+};
+
+/// A wind of one vector everywhere.
+class SteadyWind : public Wind {
+public:
+    explicit SteadyWind(const Vec3& v) : v_(v) {}
+    Vec3 getWindVect(const Vec3& /*position*/) override { return v_; }
+
+private:
+    Vec3 v_;
 };
 
 void expectVecNear(const Vec3& actual, const Vec3& expected, float tolerance, const std::string& why) {
@@ -400,6 +411,43 @@ TEST_F(PhysicsMainRotorTest, TheRotorPhaseAndTheTiltsBladeAngleFollowTheSpeed) {
     EXPECT_NEAR(part.propPosition, 0.8f * 2 * kPi, 1e-3f);  // direction 0 turns backwards
     part.setMainRotorTilt({1, 2, 3});
     EXPECT_EQ(part.mainRotorTilt(), Vec3(1, 2, 3));
+}
+
+// --- guards -----------------------------------------------------------------------------------------
+
+// Parameters that a file can set to 0 (or below) and that the rotor divides by: each switches its term off
+// and leaves every force finite.
+TEST_F(PhysicsMainRotorTest, ParametersThatWouldDivideByZeroSwitchTheirTermOff) {
+    struct Row {
+        const char* why;
+        Lines lines;
+    };
+    const Row rows[] = {
+        {"no translational speed cap", {{"translationalThrustCoef", {"0.5"}}, {"translationalMaxSpeedMs", {"0"}}}},
+        {"a negative cap", {{"translationalThrustCoef", {"0.5"}}, {"translationalMaxSpeedMs", {"-3"}}}},
+        {"no full speed, gyroscopic forces on", {{"propMaxRPM", {"0"}}, {"propPrecessionForce", {"0.2"}}}},
+        {"no flybar weight", {{"flybarWeightCoef", {"0"}}}},
+    };
+    owner->wind = std::make_shared<SteadyWind>(Vec3(3, 0, 0));  // across the disc
+    drive.rpm = kFullRpm;
+    aile.value = 0.5f;
+    pitch.value = 0.5f;
+    for (const Row& row : rows) {
+        PhysicsMainRotor& part = rotor(row.lines);
+        PhysicsMainRotor& reference = rotor({});
+        reference.controllingPartAile.set(nullptr);
+        sim.step();
+        still();
+        body->setAngularVelocity({0, 0, 0.5f});
+        const auto [force, torque] = stepLoads();
+        EXPECT_TRUE(std::isfinite(force.magnitude()) && std::isfinite(torque.magnitude())) << row.why;
+        EXPECT_TRUE(std::isfinite(part.propThrust) && std::isfinite(part.propTorque)) << row.why;
+        EXPECT_TRUE(std::isfinite(part.pFlyBar.xAngle) && std::isfinite(part.cyclicDragForce)) << row.why;
+        EXPECT_GT(part.propThrust, 0.0f) << row.why;
+        EXPECT_FLOAT_EQ(part.propThrust, reference.propThrust) << row.why << ": no translational lift";
+        sim.engine.destroyImmediate(part.node());
+        sim.engine.destroyImmediate(reference.node());
+    }
 }
 
 // --- on a body ----------------------------------------------------------------------------------------
