@@ -2,9 +2,9 @@
 // A main rotor of a model (section type "mainrotor"): a tail rotor with
 // cyclic control. After the tail rotor's step it reads the aileron and
 // elevator inputs, steps its flybar with the head's rotation and the stick,
-// and applies the cyclic as two force couples in the rotor node's axes: the
-// elevator tips the disc about the node's z axis (lifting its +x side), the
-// aileron about its x axis (lifting its +z side for a negative channel). The
+// and applies the cyclic as two force couples in the rotor node's axes: a
+// positive elevator channel tips the disc about the node's z axis, lifting its
+// +x side; a positive aileron channel about its x axis, lifting its +z side. The
 // couples scale with the rotor's share of "propMaxRPM"; the flybar's angle
 // feeds back a "flybarHillerCoef" share. The cyclic input also adds drag to
 // the rotor torque of the next step, and the part keeps a visual disc-tilt
