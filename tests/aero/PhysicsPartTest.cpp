@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace rcsim {
@@ -40,27 +39,28 @@ protected:
     pf::Node& node = engine.createNode("wing");
 };
 
-// Propellers and the rotors built on them are named "noname" by their own constructor.
+// Propellers and the rotors built on them are named "noname" and typed by their own constructor.
 TEST_F(PhysicsPartTest, EveryKindStartsBlankAndAnswersNoChannels) {
     struct Kind {
         const char* what;
         std::function<PhysicsPart&(pf::Node&)> add;
         const char* name;
+        const char* type;
     };
     const std::vector<Kind> kinds = {
-        {"lifting surface", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsWing>(); }, ""},
-        {"drag sphere", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsSphere>(); }, ""},
-        {"propeller", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsProp>(); }, "noname"},
-        {"tail rotor", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsTailRotor>(); }, "noname"},
-        {"main rotor", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsMainRotor>(); }, "noname"},
-        {"gear leg", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<BasicGear>(); }, ""},
+        {"lifting surface", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsWing>(); }, "", ""},
+        {"drag sphere", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsSphere>(); }, "", ""},
+        {"propeller", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsProp>(); }, "noname", "propeller"},
+        {"tail rotor", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsTailRotor>(); }, "noname",
+         "tailrotor"},
+        {"main rotor", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<PhysicsMainRotor>(); }, "noname",
+         "mainrotor"},
+        {"gear leg", [](pf::Node& n) -> PhysicsPart& { return n.addComponent<BasicGear>(); }, "", ""},
     };
-    for (const auto& [what, add, name] : kinds) {
+    for (const auto& [what, add, name, type] : kinds) {
         PhysicsPart& part = add(node);
         EXPECT_EQ(part.name(), name) << what;
-        if (std::string_view(name).empty()) {
-            EXPECT_TRUE(part.type().empty()) << what;
-        }
+        EXPECT_EQ(part.type(), type) << what;
         EXPECT_EQ(part.pr(), nullptr) << what;
         EXPECT_EQ(part.mctx(), nullptr) << what;
         EXPECT_EQ(part.transformType(), 0.0f) << what;
