@@ -1,12 +1,12 @@
 // Cost of the aero step of two models built through the model assembly from parameter texts (the shared
 // test fixture): a plane with 10 lifting surfaces, a propeller and a drag sphere, and a helicopter with a
 // main and a tail rotor. Each flies circles 40 m over the default field (the Airfield with the default
-// floor and helipad; no contacts) in a gusty shipped wind with its sticks moving. The aero step is the fixed
-// step of every physical part of the model; the peer is the physics world's step of the same scene, timed
-// in the same steps, so both see the same body in the same state. Each benchmark iteration is one frame of
-// the engine with one fixed step; marks placed in the fixed-step order time the two stages. Around them
-// (not timed) the model's radio parts and frame work run and the body is put back on its circle.
-// Summary line per model at the end: ours / peer (goal at most 0.5).
+// floor and helipad; no contacts) in the default wind setting (SummerDay3) with its sticks moving. The aero step is the
+// fixed step of every physical part of the model; the peer is the physics world's step of the same scene, timed in the
+// same steps, so both see the same body in the same state. Each benchmark iteration is one frame of the engine with one
+// fixed step; marks placed in the fixed-step order time the two stages. Around them (not timed) the model's radio parts
+// and frame work run and the body is put back on its circle. Summary line per model at the end: ours / peer (goal at
+// most 0.5).
 
 #include "model/ModelControl.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -69,7 +69,7 @@ public:
             std::fprintf(stderr, "aero bench: the %s did not assemble\n", c.name);
             return;
         }
-        model_->wind = test::shippedWind(RCSIM_SHIPPED_RESOURCES, "GustyDay4");
+        model_->wind = test::shippedWind(RCSIM_SHIPPED_RESOURCES, "SummerDay3");
         marked_->beforeAero->reached = [this] { aeroStart_ = Clock::now(); };
         marked_->afterAero->reached = [this] { aeroEnd_ = Clock::now(); };
         marked_->afterPhysics->reached = [this] {

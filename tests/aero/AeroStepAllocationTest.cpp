@@ -68,13 +68,24 @@ TEST(AeroStep, ThePhysicalPartsOfAPlaneAndAHelicopterAllocateNothing) {
         hub.setAxis(3, 0.6f);  // throttle up, so the drives turn
         for (int i = 0; i < 50; ++i) engine.runFrame(dt);
 
-        // Counting is on from just before the first physical part's step to just after the last one's.
+        // Counting is on from just before the first physical part's step to just after the last one's; the
+        // propellers and rotors show they stepped inside that window (each takes the step's length then).
+        std::vector<PhysicsProp*> props;
+        for (PhysicsPart* part : parts)
+            if (auto* prop = dynamic_cast<PhysicsProp*>(part)) props.push_back(prop);
+        ASSERT_FALSE(props.empty());
         int counted = 0;
-        marked.beforeAero->reached = [&counted] {
+        std::size_t steppedInside = 0;
+        marked.beforeAero->reached = [&counted, &props] {
             ++counted;
+            for (PhysicsProp* prop : props) prop->fdt = 0;
             countingAllocations = true;
         };
-        marked.afterAero->reached = [] { countingAllocations = false; };
+        marked.afterAero->reached = [&steppedInside, &props, dt] {
+            countingAllocations = false;
+            for (const PhysicsProp* prop : props)
+                if (prop->fdt == dt) ++steppedInside;
+        };
         constexpr int kSteeringSticks[] = {1, 2, 4};  // the throttle stays up
         allocationCount = 0;
         for (int i = 0; i < 1000; ++i) {
@@ -83,13 +94,14 @@ TEST(AeroStep, ThePhysicalPartsOfAPlaneAndAHelicopterAllocateNothing) {
             model->wind->calcWind(dt);
         }
         marked.beforeAero->reached = nullptr;
+        marked.afterAero->reached = nullptr;
         EXPECT_EQ(counted, 1000);
+        EXPECT_EQ(steppedInside, 1000 * props.size());
         EXPECT_EQ(allocationCount.load(), 0);
 
         // The steps did work: the drive turned the propellers and rotors and the body stayed finite.
         float fastest = 0;
-        for (PhysicsPart* part : parts)
-            if (const auto* prop = dynamic_cast<PhysicsProp*>(part)) fastest = std::max(fastest, prop->propRPM);
+        for (const PhysicsProp* prop : props) fastest = std::max(fastest, prop->propRPM);
         EXPECT_GT(fastest, 100.0f) << "rpm of the fastest propeller or rotor";
         EXPECT_TRUE(std::isfinite(body->velocity().x + body->velocity().y + body->velocity().z));
     }

@@ -196,7 +196,7 @@ inline ModelControl* assembleAeroModel(pf::Engine& engine, const AeroModel& spec
 /// The input hub on "Controller2". Its start (the first frame) puts every stick at -1; a test moves them after.
 inline Controller& inputHub(pf::Engine& engine) {
     Controller& hub = engine.createNode("Controller2").addComponent<Controller>();
-    hub.cd = std::make_shared<ControlerData>();  // without a calibration every stick reads 0
+    hub.cd = std::make_shared<ControlerData>();  // no pad calibration: the sticks read what a test sets
     hub.cd->initCtlChans();
     return hub;
 }
