@@ -24,18 +24,18 @@ namespace {
 /// right) to four motors, each turning one 10-inch propeller at a corner; diagonal propellers turn the same
 /// way. The mix's aileron gyro works about the model's x axis and its elevator gyro about z, so its front
 /// is the model's -x side and its right the +z side.
-test::AeroModel quadcopter() {
+test::AeroModel quadcopter(bool heightHold = true) {
     test::AeroModel m;
     m.params = {"#begin params",         "verNumber 6", "modelType 4", "modelMass 1", "dimensions 0.02 0.04 0.02",
                 "centerOfGravity 0 0 0", "#end params"};
     auto& lines = m.params;
     test::addSection(lines, "transmiter", "Tx", {"txmodel 2"});
     test::addSection(lines, "receiver", "Rx", {"inputName Tx", "inputType transmiter"});
-    test::addSection(
-        lines, "mixer", "Mix",
-        {"controlMode 4", "inputAName Rx", "inputAType receiver", "inputAChanel 1", "inputEName Rx",
-         "inputEType receiver", "inputEChanel 2", "inputTName Rx", "inputTType receiver", "inputTChanel 3",
-         "inputRName Rx", "inputRType receiver", "inputRChanel 4", "autoHeightControl 1", "autoLevelCoef 1"});
+    test::addSection(lines, "mixer", "Mix",
+                     {"controlMode 4", "inputAName Rx", "inputAType receiver", "inputAChanel 1", "inputEName Rx",
+                      "inputEType receiver", "inputEChanel 2", "inputTName Rx", "inputTType receiver", "inputTChanel 3",
+                      "inputRName Rx", "inputRType receiver", "inputRChanel 4",
+                      std::string("autoHeightControl ") + (heightHold ? "1" : "0"), "autoLevelCoef 1"});
     const float x[] = {-0.18f, -0.18f, 0.18f, 0.18f};
     const float z[] = {-0.18f, 0.18f, -0.18f, 0.18f};
     for (int i = 0; i < 4; ++i) {
@@ -96,6 +96,22 @@ TEST(HoverScenario, AQuadcopterUnderTheMultirotorMixHoldsItsHeightForTenSeconds)
     float thrust = 0;
     for (const auto& prop : *model->props) thrust += prop.get()->propThrust;
     EXPECT_NEAR(thrust, 9.81f, 1.5f);
+}
+
+TEST(HoverScenario, WithoutTheHeightHoldTheCentredStickIsHalfThrottleAndItSinks) {
+    pf::Engine engine;
+    engine.setHeadless(true);
+    engine.addModule<pf::PhysicsWorld>();
+    Controller& hub = test::inputHub(engine);
+    ModelControl* model = test::assembleAeroModel(engine, quadcopter(false), {0, 20, 0}, hub);
+    ASSERT_NE(model, nullptr);
+    const float dt = engine.time().fixedDeltaTime();
+    engine.runFrame(dt);
+    for (int stick = 1; stick <= 4; ++stick) hub.setAxis(stick, 0);
+    for (int i = 0; i < 500; ++i) engine.runFrame(dt);
+    // Half throttle turns the propellers too slowly to carry 1 kg: what holds it above is the height hold.
+    EXPECT_LT(model->model.get()->position().y, 19.5f);
+    EXPECT_LT(model->body.get()->velocity().y, -0.5f);
 }
 
 }  // namespace
