@@ -1,5 +1,8 @@
 #include "core/CoreComponents.h"
 
+#include "aero/Surface.h"
+#include "aero/Surface1.h"
+#include "aero/WaterSurface.h"
 #include "contact/EnableWaterScript.h"
 #include "contact/FluidVolume.h"
 #include "contact/WaterBlast.h"
@@ -10,6 +13,35 @@
 #include "platform/res/Prefab.h"
 
 namespace rcsim {
+
+namespace {
+
+/// The lift, drag and induced-drag scales every older surface takes from scene data.
+template <class T>
+pf::ComponentTypeBuilder<T> surfaceFields(pf::ComponentTypeBuilder<T> builder) {
+    builder.field("liftCoef", &Surface::liftCoef)
+        .field("dragCoef", &Surface::dragCoef)
+        .field("inducedDragCoef", &Surface::inducedDragCoef);
+    return builder;
+}
+
+/// Those and the prop-wash settings of the surfaces a stock propeller blows over.
+template <class T>
+void washSurfaceFields(pf::ComponentTypeBuilder<T> builder) {
+    surfaceFields(builder)
+        .field("propObjectName", &Surface1::propObjectName)
+        .field("washCoef", &Surface1::washCoef)
+        .field("wingSizeCoef", &Surface1::wingSizeCoef);
+}
+
+/// The older mesh lift surfaces the stock models' scene data carry.
+void registerOlderSurfaces(pf::ComponentRegistry& registry) {
+    surfaceFields(registry.add<Surface>("Surface"));
+    washSurfaceFields(registry.add<Surface1>("Surface1"));
+    washSurfaceFields(registry.add<WaterSurface>("WaterSurface"));
+}
+
+}  // namespace
 
 void registerCoreComponents(pf::ComponentRegistry& registry) {
     registry.add<Context>("Context")
@@ -28,6 +60,7 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
     registry.add<EnableWaterScript>("EnableWaterScript").field("myWaterId", &EnableWaterScript::myWaterId);
     registry.add<WaterRendererFix>("WaterRendererFix");
     registry.add<WaterBlast>("WaterBlast");
+    registerOlderSurfaces(registry);
 }
 
 }  // namespace rcsim

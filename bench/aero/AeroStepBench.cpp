@@ -1,0 +1,169 @@
+// Cost of the aero step of two models built through the model assembly from parameter texts (the shared
+// test fixture): a plane with 10 lifting surfaces, a propeller and a drag sphere, and a helicopter with a
+// main and a tail rotor. Each flies circles 40 m over the default field (the Airfield with the default
+// floor and helipad; no contacts) in the default wind setting (SummerDay3) with its sticks moving. The aero step is the
+// fixed step of every physical part of the model; the peer is the physics world's step of the same scene, timed in the
+// same steps, so both see the same body in the same state. Each benchmark iteration is one frame of the engine with one
+// fixed step; marks placed in the fixed-step order time the two stages. Around them (not timed) the model's radio parts
+// and frame work run and the body is put back on its circle. Summary line per model at the end: ours / peer (goal at
+// most 0.5).
+
+#include "model/ModelControl.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/res/PlatformComponents.h"
+#include "platform/res/Prefab.h"
+#include "platform/res/Resources.h"
+#include "platform/scene/Engine.h"
+#include "radio/Controller.h"
+#include "support/AeroModels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+namespace pf = rcsim::platform;
+namespace test = rcsim::test;
+using Clock = std::chrono::steady_clock;
+using rcsim::Controller;
+
+constexpr double kGoalRatio = 0.5;   ///< aero step / Bullet step
+constexpr float kFlightHeight = 40;  ///< m over the field: nothing to touch
+constexpr float kTurnRate = 0.3f;    ///< rad/s about the vertical: circles over the field
+
+struct Case {
+    const char* name;
+    test::AeroModel (*spec)();
+    float speed;  ///< m/s along the model's heading
+};
+
+const Case kPlane{"plane", &test::tenSurfacePlane, 15};
+const Case kHelicopter{"helicopter", &test::helicopter, 4};
+
+/// One model flying over the default field, and the time its steps took.
+class Flight {
+public:
+    explicit Flight(const Case& c) : case_(c) {
+        engine_.setHeadless(true);
+        engine_.addModule<pf::RenderWorld>();  // the field's materials need it, headless as it is
+        pf::PhysicsWorld& world = engine_.addModule<pf::PhysicsWorld>();
+        world.setGravity({0, 0, 0});  // it keeps its height between the resets: no contacts
+        auto& resources = engine_.addModule<pf::Resources>(RCSIM_SHIPPED_RESOURCES);
+        pf::registerPlatformComponents(resources.components());
+        pf::registerPhysicsComponents(resources.components());  // the field's colliders
+        for (const char* field : {"landscapes/Airfield/Prefab", "landscapes/Common/Floor", "landscapes/Common/HeliPad"})
+            if (const auto prefab = resources.load<pf::Prefab>(field)) prefab->instantiate(engine_);
+
+        hub_ = &test::inputHub(engine_);
+        marked_.emplace(engine_, c.spec(), pf::Vec3{0, kFlightHeight, 0}, *hub_);
+        model_ = marked_->model;
+        if (model_ == nullptr) {
+            std::fprintf(stderr, "aero bench: the %s did not assemble\n", c.name);
+            return;
+        }
+        model_->wind = test::shippedWind(RCSIM_SHIPPED_RESOURCES, "SummerDay3");
+        marked_->beforeAero->reached = [this] { aeroStart_ = Clock::now(); };
+        marked_->afterAero->reached = [this] { aeroEnd_ = Clock::now(); };
+        marked_->afterPhysics->reached = [this] {
+            const Clock::time_point physicsEnd = Clock::now();
+            aeroSeconds += std::chrono::duration<double>(aeroEnd_ - aeroStart_).count();
+            bulletSeconds += std::chrono::duration<double>(physicsEnd - aeroEnd_).count();
+            ++steps;
+        };
+        run();  // start-up: the hub's sticks rest at -1 from here until moved
+        hub_->setAxis(3, 0.6f);
+        for (int i = 0; i < 200; ++i) run();
+        aeroSeconds = bulletSeconds = 0;
+        steps = 0;
+    }
+
+    bool ready() const { return model_ != nullptr && model_->body.get() != nullptr; }
+
+    /// One frame of one fixed step; its aero and Bullet stages are timed by the marks.
+    void run() {
+        moveSticks();
+        const float dt = engine_.time().fixedDeltaTime();
+        engine_.runFrame(dt);
+        model_->wind->calcWind(dt);
+        keepOnCircle();
+    }
+
+    const Case& flightCase() const { return case_; }
+    double aeroSeconds = 0;
+    double bulletSeconds = 0;
+    double steps = 0;
+
+private:
+    /// Aileron, elevator and rudder keep moving; the throttle stays where it was set.
+    void moveSticks() {
+        phase_ += 0.01f;
+        hub_->setAxis(1, 0.3f * std::sin(phase_));
+        hub_->setAxis(2, 0.3f * std::sin(phase_ * 1.3f));
+        hub_->setAxis(4, 0.3f * std::sin(phase_ * 0.7f));
+    }
+
+    /// Level flight along the heading at the case's speed, turning at kTurnRate, whatever the forces did.
+    void keepOnCircle() {
+        pf::RigidBody& body = *model_->body.get();
+        const pf::Vec3 heading = model_->model.get()->forward();
+        body.setVelocity(pf::Vec3(heading.x, 0, heading.z).normalized() * case_.speed);
+        body.setAngularVelocity({0, kTurnRate, 0});
+    }
+
+    const Case& case_;
+    pf::Engine engine_;
+    Controller* hub_ = nullptr;
+    rcsim::ModelControl* model_ = nullptr;
+    std::optional<test::MarkedAeroModel> marked_;
+    Clock::time_point aeroStart_;
+    Clock::time_point aeroEnd_;
+    float phase_ = 0;
+};
+
+Flight& flight(const Case& c) {
+    static Flight plane(kPlane);
+    static Flight helicopter(kHelicopter);
+    return &c == &kPlane ? plane : helicopter;
+}
+
+void BM_AeroStep(benchmark::State& state, const Case* c) {
+    Flight& f = flight(*c);
+    if (!f.ready()) {
+        state.SkipWithError("the model did not assemble");
+        return;
+    }
+    for (auto _ : state) f.run();
+}
+
+BENCHMARK_CAPTURE(BM_AeroStep, plane, &kPlane)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_AeroStep, helicopter, &kHelicopter)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+void printSummary(const Case& c) {
+    const Flight& f = flight(c);
+    if (f.steps <= 0 || f.bulletSeconds <= 0) return;
+    const double ours = f.aeroSeconds / f.steps;
+    const double peer = f.bulletSeconds / f.steps;
+    const double ratio = ours / peer;
+    std::printf("%s aero step: ours %.3f us, peer %.3f us, ratio %.3f (goal %.2f: %s)\n", c.name, ours * 1e6,
+                peer * 1e6, ratio, kGoalRatio, ratio <= kGoalRatio ? "ok" : "missed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary(kPlane);
+    printSummary(kHelicopter);
+    benchmark::Shutdown();
+    return 0;
+}
