@@ -170,6 +170,24 @@ TEST_F(PhysicsPropVisualsTest, TheRenderGroupGivesTheGroupNumberAndTheNodeNames)
     }
 }
 
+// A copied model (a crashed copy, a display model) turns and fades its own blades, not the original's.
+TEST_F(PhysicsPropVisualsTest, ACopiedModelsPropellerBindsTheCopysNodes) {
+    pf::Node& propNode = visual("Prop_rot", *drawn);
+    visual("PropBlades_rot", propNode);
+    visual("PropDisk_rot", propNode);
+    visual("PropHead_rot", propNode);
+    prop({{"renderGroupName", {"Prop"}}});
+    pf::Node& copy = sim.engine.instantiate(body->node());
+    const auto* copied = copy.getComponentInChildren<TestProp>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->mctx(), copy.getComponent<ModelControl>());
+    EXPECT_EQ(copied->propTg.get(), copy.find("body/Prop_rot"));
+    EXPECT_EQ(copied->propBladesTg.get(), copy.find("body/Prop_rot/PropBlades_rot"));
+    EXPECT_EQ(copied->propDiskTg.get(), copy.find("body/Prop_rot/PropDisk_rot"));
+    EXPECT_EQ(copied->propHeadTg.get(), copy.find("body/Prop_rot/PropHead_rot"));
+    EXPECT_NE(copied->propTg.get(), &propNode);
+}
+
 // --- engine speed for the model ----------------------------------------------------------------------
 
 TEST_F(PhysicsPropVisualsTest, TheSoundingPropellerGivesTheModelItsEngineSpeedAndThrottle) {
