@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -154,6 +155,59 @@ void fadeTree(pf::Node& node, float t) {
     material->setColor(pf::Color(c.r, c.g, c.b, 1 - std::max(t, kMinFade)));
 }
 
+/// The drive in use for this frame; sets the part's speed fraction (not yet clamped) and gives its
+/// revolutions per second. A convertible model's plane engine turns by the drone speed.
+float chooseDrive(PhysicsProp& part, ModelControl& owner) {
+    const auto fraction = [&part](float speed) {
+        return part.propMaxRPM > 0 ? finiteOrZero(speed / part.propMaxRPM) : 0.0f;
+    };
+    part.rpm = fraction(part.propRPM);
+    if (owner.modelTransCapab == 0 || owner.transDroneConv > 0) {
+        part.controllingPartGearBox.set(part.controllingPartGearBox0.get());
+    } else if (owner.transPlaneEngine > 0) {
+        part.controllingPartGearBox.set(part.controllingPartGearBox1.get());
+        part.rpm = fraction(part.propRPM1);
+        const float rs = finiteOrZero(part.propRPM1 / 60);
+        if (part.transformType() == ModelControl::TRANSFORM_DRONE_ENG && part.controlSound == 1) {
+            owner.rpm = part.rpm;
+            owner.rpmSec = rs;
+        }
+        return rs;
+    } else if (!part.controllingPartGearBox) {
+        part.controllingPartGearBox.set(part.controllingPartGearBox0.get());
+    }
+    return finiteOrZero(part.propRPM / 60);
+}
+
+/// The frame's turn while the model parks its blades: forward towards the park angle, or held there;
+/// parking silences the engine. Any other park state keeps the turn.
+float parkingTurn(float& rotDeg, ModelControl& owner, float dt, float turn) {
+    if (owner.parkProp == kParkTurn) {
+        owner.rpm = 0;
+        turn = dt * kParkTurnDegSec;
+        if (std::fabs(rotDeg - owner.parkDegree) <= turn) {
+            rotDeg = owner.parkDegree;
+            turn = 0;
+        }
+    } else if (owner.parkProp == kParkHold) {
+        owner.rpm = 0;
+        rotDeg = owner.parkDegree;
+        turn = 0;
+    }
+    return turn;
+}
+
+/// The propeller node turns about its y; blades, hub and disc too, or about z in the tail groups.
+void turnNodes(PhysicsProp& part) {
+    const bool tail = part.legacyPropName == kTailGroup || part.legacyPropName == kTail1Group;
+    const pf::Quat spin = pf::Quat::euler(0, part.rotDeg, 0);
+    const pf::Quat inner = tail ? pf::Quat::euler(0, 0, part.rotDeg) : spin;
+    if (pf::Node* n = part.propTg.get()) n->setLocalRotation(spin);
+    for (const auto* handle : {&part.propBladesTg, &part.propHeadTg, &part.propDiskTg}) {
+        if (pf::Node* n = handle->get()) n->setLocalRotation(inner);
+    }
+}
+
 void bindNamed(pf::Node& node, const VisualNames& names, PhysicsProp& part) {
     for (std::size_t i = 0; i < node.childCount(); ++i) {
         pf::Node& child = *node.child(i);
@@ -197,23 +251,7 @@ void PhysicsProp::frameStep(float frameTime) {
     ModelControl* owner = mctx();
     if (owner == nullptr) return;
     const float dt = std::isfinite(frameTime) && frameTime > 0 ? frameTime : 0.0f;
-    const auto fraction = [this](float speed) { return propMaxRPM > 0 ? finiteOrZero(speed / propMaxRPM) : 0.0f; };
-    rpm = fraction(propRPM);
-    float rs = finiteOrZero(propRPM / 60);
-
-    if (owner->modelTransCapab == 0 || owner->transDroneConv > 0) {
-        controllingPartGearBox.set(controllingPartGearBox0.get());
-    } else if (owner->transPlaneEngine > 0) {
-        controllingPartGearBox.set(controllingPartGearBox1.get());
-        rpm = fraction(propRPM1);
-        rs = finiteOrZero(propRPM1 / 60);
-        if (transformType() == ModelControl::TRANSFORM_DRONE_ENG && controlSound == 1) {
-            owner->rpm = rpm;
-            owner->rpmSec = rs;
-        }
-    } else if (!controllingPartGearBox) {
-        controllingPartGearBox.set(controllingPartGearBox0.get());
-    }
+    float rs = chooseDrive(*this, *owner);
     rpm = std::clamp(rpm, 0.0f, 1.0f);
     if (owner->transBoatEngine == 1 && waterCoef != 0) owner->propWaterCoef = finiteOrZero(waterCoef1 / waterCoef);
 
@@ -232,30 +270,11 @@ void PhysicsProp::frameStep(float frameTime) {
     }
 
     float turn = dt * rs * kFullTurn * (propDirection == 1 ? 1.0f : -1.0f);
-    if (engaged && owner->parkProp == kParkTurn) {
-        owner->rpm = 0;
-        turn = dt * kParkTurnDegSec;
-        if (std::fabs(rotDeg - owner->parkDegree) <= turn) {
-            rotDeg = owner->parkDegree;
-            turn = 0;
-        }
-    } else if (engaged && owner->parkProp == kParkHold) {
-        owner->rpm = 0;
-        rotDeg = owner->parkDegree;
-        turn = 0;
-    }
+    if (engaged) turn = parkingTurn(rotDeg, *owner, dt, turn);
     rotDeg = wrapDegrees(rotDeg + turn);
+    turnNodes(*this);
 
-    const bool tail = legacyPropName == kTailGroup || legacyPropName == kTail1Group;
-    const pf::Quat spin = pf::Quat::euler(0, rotDeg, 0);
-    const pf::Quat inner = tail ? pf::Quat::euler(0, 0, rotDeg) : spin;
-    if (pf::Node* n = propTg.get()) n->setLocalRotation(spin);
-    for (const auto* handle : {&propBladesTg, &propHeadTg, &propDiskTg}) {
-        if (pf::Node* n = handle->get()) n->setLocalRotation(inner);
-    }
-
-    const float s = owner->verNumber > kNewBlurVersion ? rpm : owner->rpm;
-    BlurBand band = blurBand(s);
+    BlurBand band = blurBand(owner->verNumber > kNewBlurVersion ? rpm : owner->rpm);
     if (owner->modelCrash == kWholeBladesCrash) band = kAtRest;
     setTransp(propTg.get(), band.blade);
     setTransp(propBladesTg.get(), band.blade);
