@@ -2,7 +2,9 @@
 
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
+#include "radio/Controller.h"
 #include "radio/GearBoxInterface.h"
+#include "radio/SimMotor.h"
 
 #include "platform/math/Color.h"
 #include "platform/math/Quat.h"
@@ -15,8 +17,11 @@
 #include "platform/render/Texture2D.h"
 #include "platform/scene/Node.h"
 
+#include "../model/TestPlane.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -262,6 +267,30 @@ TEST_F(PhysicsPropVisualsTest, TheDampingActsOnceTheModelHasTheEngineSpeed) {
         EXPECT_NEAR(after.z, -e * spin.z, 2e-3f) << controlSound;
         sim.engine.destroyImmediate(part.node());
     }
+}
+
+// The assembled test plane: its sounding nose propeller tells the model the engine speed and the
+// throttle of its motor as it runs.
+TEST(PhysicsPropVisualsTestPlane, TheAssembledModelHearsItsPropeller) {
+    pf::Engine engine;
+    test::TestPlane plane(engine);
+    plane.build(engine);
+    ASSERT_NE(plane.controller, nullptr);
+    ModelControl& model = *plane.controller;
+    ASSERT_TRUE(model.props && model.props->size() == 1u && model.motors && model.motors->size() == 1u);
+    const PhysicsProp& nose = *(*model.props)[0];
+    const SimMotor& motor = *(*model.motors)[0];
+    Controller& hub = engine.createNode("Controller2").addComponent<Controller>();
+    model.ctl = hub.handle<Controller>();
+    model.curSkill = 3;
+    hub.setAxis(3, 1);               // the throttle stick up
+    model.body->setKinematic(true);  // held in the air: nothing to crash into
+    for (int frame = 0; frame < 200; ++frame) engine.runFrame(0.01f);
+    ASSERT_GT(nose.propRPM, 0.0f);
+    EXPECT_FLOAT_EQ(model.rpm, std::min(nose.propRPM / nose.propMaxRPM, 1.0f));
+    EXPECT_FLOAT_EQ(model.rpmSec, nose.propRPM / 60);
+    EXPECT_GT(model.curThrot, 0.0f);
+    EXPECT_FLOAT_EQ(model.curThrot, motor.getThrotPos());
 }
 
 // --- turning and parking ----------------------------------------------------------------------------
