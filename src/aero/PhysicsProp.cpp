@@ -133,6 +133,7 @@ void PhysicsProp::Init() {
     num(translationalThrustCoef, "translationalThrustCoef");
     readDampingKeys();
     if (isDummy) renderGroupName = name();
+    bindVisuals();
     if (!isDummy) {
         if (const ModelControl* owner = mctx()) {
             af = Airfoil();
@@ -180,20 +181,6 @@ void PhysicsProp::findControllingPart(const ControlSources& parts) {
 
 void PhysicsProp::start() {
     if (const ParamsRecord* record = pr()) isDummy = record->pType == ParamsRecord::T_DUMMYPROP;
-}
-
-void PhysicsProp::update() {
-    const ModelControl* owner = mctx();
-    if (owner == nullptr) return;
-    if (owner->modelTransCapab == 0) {
-        controllingPartGearBox.set(controllingPartGearBox0.get());
-    } else if (owner->transDroneConv > 0) {
-        controllingPartGearBox.set(controllingPartGearBox0.get());
-    } else if (owner->transPlaneEngine > 0) {
-        controllingPartGearBox.set(controllingPartGearBox1.get());
-    } else if (!controllingPartGearBox) {
-        controllingPartGearBox.set(controllingPartGearBox0.get());
-    }
 }
 
 float PhysicsProp::getTransEngineCoef() const {

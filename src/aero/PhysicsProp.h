@@ -21,10 +21,12 @@
 #include "aero/PhysicsPart.h"
 
 #include "platform/math/Vec3.h"
+#include "platform/scene/Handle.h"
 
 #include <string>
 
 namespace rcsim::platform {
+class Node;
 class RigidBody;
 }
 
@@ -70,7 +72,7 @@ public:
 
     /// Marks a dummy again from its record before the first frame.
     void start() override;
-    /// Chooses the drive in use for the next physics steps.
+    /// The per-frame work with the frame's time (frameStep).
     void update() override;
 
     /// The factor on the stabilisation damping, never below 0.
@@ -188,6 +190,29 @@ public:
     pf::Vec3 localSpeedVect;
     pf::Vec3 localSpeedVectNorm;
     pf::Vec3 propWashVect;
+
+    // --- visuals (per frame) -----------------------------------------------------------------
+    float rpm = 0;                      ///< speed as a fraction of propMaxRPM, 0..1
+    float rotDeg = 0;                   ///< visual blade angle, degrees, 0..360
+    float legacyPropName = 0;           ///< visual group of renderGroupName (1 "Prop" .. 8 "rotor1"); 0 for any other
+    pf::Handle<pf::Node> propTg;        ///< renderGroupName + "_rot", the turning node
+    pf::Handle<pf::Node> propBladesTg;  ///< the blades
+    pf::Handle<pf::Node> propHeadTg;    ///< the hub
+    pf::Handle<pf::Node> propDiskTg;    ///< the blur disc
+    /// The visual group number and the visual nodes below the model's "body" node; called by Init.
+    void bindVisuals();
+    /// Binds the four visual nodes found below tr by name (depth first; a later match replaces an earlier).
+    void initPropRenderer(pf::Node* tr);
+    /// One frame of frameTime s: drive choice, colliders, engine speed and throttle for the model, turning,
+    /// parking and the blade and disc fading.
+    void frameStep(float frameTime);
+    /// A convertible model's colliders of go's tree follow the model's shape; nothing otherwise.
+    void updateTransColliders(pf::Node* go);
+    /// The collider of go and every collider below it on or off.
+    static void enableColliders(pf::Node* go, bool en);
+    /// Fades the tree of every direct child of tr with v (0 opaque, 1 invisible); opaque materials stay.
+    void setTransp(pf::Node* tr, float v);
+    void remapHandles(pf::HandleRemap& remap) override;
 
 protected:
     void physicsStep(float dt) override;

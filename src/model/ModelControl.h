@@ -278,6 +278,7 @@ public:
     float maxColSpeed = 0;  ///< m/s, largest contact speed of the last collision
     float rpm = 0;          ///< engine speed, fraction of its maximum
     float rpmSec = 0;       ///< engine speed, revolutions per second
+    float curThrot = 0;     ///< throttle position of the sounding propeller's drive, 0..1
     float propWaterCoef = 0;
     float relativePropPitchDegree = 0;  ///< degrees
     float parkProp = 0;
