@@ -7,8 +7,9 @@
 // physics world's step of the same scene. Summary line at the end: ours / peer (goal at most 0.25).
 //
 // Fair to both sides on a shared machine: the repetitions of the two run interleaved in random order and
-// each side counts its fastest repetition, so a burst of load elsewhere cannot land on one side only. The
-// moving sticks are a table made at set-up, as input is read outside the physics step in the engine.
+// each side counts the processor time of its fastest repetition (both steps run on one thread; wall time
+// would also count the time the process waits for a processor), so load elsewhere cannot land on one side
+// only. The moving sticks are a table made at set-up, as input is read outside the physics step in the engine.
 
 #include "model/ModelControl.h"
 #include "platform/physics/BoxCollider.h"
@@ -129,14 +130,14 @@ constexpr double kRepetitionSeconds = 0.2;
 BENCHMARK(BM_RadioStep)->Unit(benchmark::kMicrosecond)->MinTime(kRepetitionSeconds)->Repetitions(kRepetitions);
 BENCHMARK(BM_BulletStep)->Unit(benchmark::kMicrosecond)->MinTime(kRepetitionSeconds)->Repetitions(kRepetitions);
 
-/// Prints the runs as usual and keeps each benchmark's fastest wall-clock seconds per step.
+/// Prints the runs as usual and keeps each benchmark's fastest processor seconds per step.
 class StepTimeReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
-            const double perStep = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const double perStep = run.cpu_accumulated_time / static_cast<double>(run.iterations);
             const auto [at, added] = fastest_.try_emplace(run.run_name.function_name, perStep);
             if (!added && perStep < at->second) at->second = perStep;
         }
