@@ -88,7 +88,7 @@ struct Scene {
     }
 
     using StickRow = std::array<float, 4>;
-    /// Axis i of row k at sin(0.01 k i): every axis sweeps its whole travel at its own pace.
+    /// Axis i (1..4) of row k (0..) at sin(0.01 (k + 1) i): each axis sweeps its whole travel at its own pace.
     static std::vector<StickRow> makeStickTable() {
         std::vector<StickRow> table(kStickRows);
         for (std::size_t k = 0; k < table.size(); ++k)
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     // Interleaved unless the command line says otherwise (a later flag wins).
     std::vector<char*> args(argv, argv + argc);
     std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave.data());
     argc = static_cast<int>(args.size());
     argv = args.data();
     benchmark::Initialize(&argc, argv);
