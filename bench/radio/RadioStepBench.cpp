@@ -5,6 +5,11 @@
 // The radio step is the model's physics step as the engine runs it: its centre of mass, the body's
 // angular velocity in model axes, then every radio part in the fixed kind order. The peer is the
 // physics world's step of the same scene. Summary line at the end: ours / peer (goal at most 0.25).
+//
+// Fair to both sides on a shared machine: the repetitions of the two run interleaved in random order and
+// each side counts the processor time of its fastest repetition (both steps run on one thread; wall time
+// would also count the time the process waits for a processor), so load elsewhere cannot land on one side
+// only. The moving sticks are a table made at set-up, as input is read outside the physics step in the engine.
 
 #include "model/ModelControl.h"
 #include "platform/physics/BoxCollider.h"
@@ -22,7 +27,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -73,17 +80,30 @@ struct Scene {
         for (int i = 0; i < 100; ++i) engine.runFrame(kStep);
     }
 
-    /// Sticks that keep moving, so the assists and servos never settle.
+    /// Sticks that keep moving, so the assists and servos never settle: the next row of the table.
     void moveSticks() {
-        phase += 0.01f;
-        for (int i = 1; i <= 4; ++i) hub->setAxis(i, std::sin(phase * static_cast<float>(i)));
+        const StickRow& row = stickTable[nextRow];
+        nextRow = (nextRow + 1) % stickTable.size();
+        for (int i = 1; i <= 4; ++i) hub->setAxis(i, row[static_cast<std::size_t>(i - 1)]);
     }
+
+    using StickRow = std::array<float, 4>;
+    /// Axis i (1..4) of row k (0..) at sin(0.01 (k + 1) i): each axis sweeps its whole travel at its own pace.
+    static std::vector<StickRow> makeStickTable() {
+        std::vector<StickRow> table(kStickRows);
+        for (std::size_t k = 0; k < table.size(); ++k)
+            for (std::size_t i = 0; i < 4; ++i)
+                table[k][i] = std::sin(0.01f * static_cast<float>(k + 1) * static_cast<float>(i + 1));
+        return table;
+    }
+    static constexpr std::size_t kStickRows = 4096;
 
     pf::Engine engine;
     pf::PhysicsWorld* world = nullptr;
     Controller* hub = nullptr;
     ModelControl* model = nullptr;
-    float phase = 0;
+    std::vector<StickRow> stickTable = makeStickTable();
+    std::size_t nextRow = 0;
 };
 
 Scene& scene() {
@@ -104,34 +124,33 @@ void BM_BulletStep(benchmark::State& state) {
     for (auto _ : state) s.world->physicsStep(kStep);
 }
 
-BENCHMARK(BM_RadioStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_BulletStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+constexpr int kRepetitions = 10;
+constexpr double kRepetitionSeconds = 0.2;
 
-/// Prints the runs as usual and keeps each benchmark's wall-clock seconds per step.
+BENCHMARK(BM_RadioStep)->Unit(benchmark::kMicrosecond)->MinTime(kRepetitionSeconds)->Repetitions(kRepetitions);
+BENCHMARK(BM_BulletStep)->Unit(benchmark::kMicrosecond)->MinTime(kRepetitionSeconds)->Repetitions(kRepetitions);
+
+/// Prints the runs as usual and keeps each benchmark's fastest processor seconds per step.
 class StepTimeReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
-            Total& total = totals_[run.run_name.function_name];
-            total.seconds += run.real_accumulated_time;
-            total.steps += static_cast<double>(run.iterations);
+            const double perStep = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            const auto [at, added] = fastest_.try_emplace(run.run_name.function_name, perStep);
+            if (!added && perStep < at->second) at->second = perStep;
         }
     }
 
-    /// s per step; 0 when the benchmark did not run.
+    /// s per step of the fastest repetition; 0 when the benchmark did not run.
     double secondsPerStep(const std::string& name) const {
-        const auto found = totals_.find(name);
-        return found == totals_.end() || found->second.steps <= 0.0 ? 0.0 : found->second.seconds / found->second.steps;
+        const auto found = fastest_.find(name);
+        return found == fastest_.end() ? 0.0 : found->second;
     }
 
 private:
-    struct Total {
-        double seconds = 0.0;
-        double steps = 0.0;
-    };
-    std::map<std::string, Total> totals_;
+    std::map<std::string, double> fastest_;
 };
 
 void printSummary(const StepTimeReporter& reporter) {
@@ -146,6 +165,12 @@ void printSummary(const StepTimeReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Interleaved unless the command line says otherwise (a later flag wins).
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave.data());
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     StepTimeReporter reporter;

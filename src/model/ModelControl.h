@@ -173,6 +173,20 @@ public:
     float scaleWaterCoef = 1;        ///< model-wide water factor
     pf::Vec3 localAngularVelocity;   ///< rad/s, model axes, refreshed each physics step
 
+    /// The root's pose and the body's motion as the radio parts read them, taken once per physics step
+    /// (nothing in the radio step moves the model). Every value is finite.
+    struct StepPose {
+        bool hasRoot = false;    ///< the model's root node exists
+        bool hasBody = false;    ///< the rigid body exists
+        pf::Vec3 up{0, 1, 0};    ///< world up in model axes; with a root
+        float height = 0;        ///< m, world height of the root; with a root
+        pf::Vec3 velocity;       ///< m/s, world; with a body
+        pf::Vec3 localVelocity;  ///< m/s, model axes; with a root and a body
+    };
+    /// This step's pose while the radio parts step (taken on first use), else null: outside the step a part
+    /// reads the nodes itself.
+    const StepPose* stepPose() const;
+
     // --- parts (radio parts owned here; physical parts are components on the model's nodes) ----
     template <class T>
     using RadioParts = std::optional<std::vector<std::unique_ptr<T>>>;  ///< none: no section of the type
@@ -496,7 +510,7 @@ private:
     template <class Part>
     void createRadioParts(RadioParts<Part>& parts, std::string_view kind);
     template <class Part>
-    void stepRadioParts(RadioParts<Part>& parts, float dt);
+    void stepRadioParts(pf::Engine& loop, RadioParts<Part>& parts, float dt);
 
     pf::Node* ownChild(std::string_view name) const;
     void loadBody(ModelLoader& loader, const std::string& folder, bool& failed);
@@ -513,6 +527,9 @@ private:
 
     std::array<MassGroup, kModeCount> massByMode_{};
     std::vector<const SimPart*> failedParts_;  ///< radio parts whose step failure was logged
+    bool steppingParts_ = false;               ///< inside fixedUpdate's radio part steps
+    mutable bool stepPoseTaken_ = false;       ///< stepPose_ holds this step's pose
+    mutable StepPose stepPose_;                ///< this step's pose once taken
     bool madeGroundPlane_ = false;             ///< groundPlane was created by start()
     std::vector<std::string> cappedKinds_;     ///< kinds whose section cap was logged
 };

@@ -16,6 +16,8 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/io/Log.h"
+#include "platform/math/MathUtil.h"
+#include "platform/math/Quat.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/ParticleSystem.h"
@@ -27,6 +29,8 @@
 #include <exception>
 
 namespace rcsim {
+
+using platform::mathf::finiteOr;
 
 namespace {
 
@@ -101,25 +105,51 @@ void ModelControl::fixedUpdate() {
         localAngularVelocity = root->inverseTransformDirection(rigid->angularVelocity());
 
     // A part reads what an earlier kind computed in this step and what a later kind computed in the last.
-    const float dt = engine().time().deltaTime();
-    stepRadioParts(transmiters, dt);
-    stepRadioParts(servos, dt);
-    stepRadioParts(gyros, dt);
-    stepRadioParts(mixers, dt);
-    stepRadioParts(receivers, dt);
-    stepRadioParts(motors, dt);
-    stepRadioParts(switches, dt);
+    pf::Engine& loop = engine();
+    const float dt = loop.time().deltaTime();
+    stepPoseTaken_ = false;
+    steppingParts_ = true;
+    stepRadioParts(loop, transmiters, dt);
+    stepRadioParts(loop, servos, dt);
+    stepRadioParts(loop, gyros, dt);
+    stepRadioParts(loop, mixers, dt);
+    stepRadioParts(loop, receivers, dt);
+    stepRadioParts(loop, motors, dt);
+    stepRadioParts(loop, switches, dt);
+    steppingParts_ = false;
+}
+
+const ModelControl::StepPose* ModelControl::stepPose() const {
+    if (!steppingParts_) return nullptr;
+    if (stepPoseTaken_) return &stepPose_;
+    stepPoseTaken_ = true;
+    StepPose pose;
+    const pf::Node* root = model.get();
+    const pf::RigidBody* rigid = body.get();
+    pose.hasRoot = root != nullptr;
+    pose.hasBody = rigid != nullptr;
+    if (rigid != nullptr) pose.velocity = finiteOr(rigid->velocity(), 0);
+    if (root != nullptr) {
+        // One inverse rotation for both directions: the same numbers as two inverseTransformDirection calls.
+        const pf::Quat toModel = root->rotation().inverse();
+        pose.up = finiteOr(toModel * pf::Vec3::up(), 0);
+        pose.height = finiteOr(root->position().y, 0);
+        if (rigid != nullptr) pose.localVelocity = finiteOr(toModel * pose.velocity, 0);
+    }
+    stepPose_ = pose;
+    return &stepPose_;
 }
 
 template <class Part>
-void ModelControl::stepRadioParts(RadioParts<Part>& parts, float dt) {
+void ModelControl::stepRadioParts(pf::Engine& loop, RadioParts<Part>& parts, float dt) {
     if (!parts) return;
     for (const std::unique_ptr<Part>& part : *parts) {
-        SimPart& stepped = *part;
-        if (engine().invokeHook(*this, pf::Hook::FixedUpdate, [&stepped, dt] { stepped.physicsStep(dt); })) continue;
-        if (std::find(failedParts_.begin(), failedParts_.end(), &stepped) != failedParts_.end()) continue;
-        failedParts_.push_back(&stepped);
-        pf::Log::error("ModelControl: " + stepped.type() + " " + stepped.name() +
+        Part& stepped = *part;
+        if (loop.invokeHook(*this, pf::Hook::FixedUpdate, [&stepped, dt] { stepped.physicsStep(dt); })) continue;
+        SimPart& failed = stepped;
+        if (std::find(failedParts_.begin(), failedParts_.end(), &failed) != failedParts_.end()) continue;
+        failedParts_.push_back(&failed);
+        pf::Log::error("ModelControl: " + failed.type() + " " + failed.name() +
                        " failed in its physics step (logged once)");
     }
 }

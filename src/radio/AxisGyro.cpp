@@ -24,20 +24,8 @@ float mixFactor(float enabled, float x) {
 
 }  // namespace
 
-float AxisGyro::updateGyroAxis(int version, float dt, float xControl, float rotXSpeedSecRad, float minSpeedSecRad,
-                               float maxSpeedSecRad, float hhMaxSpeedSec, float xAngleMax, float controlGain,
-                               float rateGain, float hhGain, float enableControlMix, float enableHeadingHoldMix) {
-    if (version == 1)
-        return updateGyroAxisV1(dt, xControl, rotXSpeedSecRad, minSpeedSecRad, maxSpeedSecRad, hhMaxSpeedSec, xAngleMax,
-                                controlGain, rateGain, hhGain, enableControlMix, enableHeadingHoldMix);
-    if (version == 2)
-        return updateGyroAxisV2(dt, xControl, rotXSpeedSecRad, minSpeedSecRad, maxSpeedSecRad, hhMaxSpeedSec, xAngleMax,
-                                controlGain, rateGain, hhGain, enableControlMix, enableHeadingHoldMix);
-    return 0;
-}
-
-AxisGyro::Front AxisGyro::front(float dt, float xControl, float rotXSpeedSecRad, float minSpeedSecRad,
-                                float maxSpeedSecRad, float hhMaxSpeedSec, float xAngleMax) {
+inline AxisGyro::Front AxisGyro::front(float dt, float xControl, float rotXSpeedSecRad, float minSpeedSecRad,
+                                       float maxSpeedSecRad, float hhMaxSpeedSec, float xAngleMax) {
     dt = finiteOr(dt, 0);
     const float x = finiteOr(xControl, 0);
     const float maxRate = positiveOr0(maxSpeedSecRad);
@@ -52,7 +40,7 @@ AxisGyro::Front AxisGyro::front(float dt, float xControl, float rotXSpeedSecRad,
     return {x, r, h};
 }
 
-float AxisGyro::store(float out) {
+inline float AxisGyro::store(float out) {
     controlSignal = mathf::isFinite(out) ? mathf::clamp(out, -1.0f, 1.0f) : 0.0f;
     return controlSignal;
 }

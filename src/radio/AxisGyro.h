@@ -22,7 +22,15 @@ public:
     /// Version 1 or 2 of the law; any other version returns 0 and changes nothing.
     float updateGyroAxis(int version, float dt, float xControl, float rotXSpeedSecRad, float minSpeedSecRad,
                          float maxSpeedSecRad, float hhMaxSpeedSec, float xAngleMax, float controlGain, float rateGain,
-                         float hhGain, float enableControlMix, float enableHeadingHoldMix);
+                         float hhGain, float enableControlMix, float enableHeadingHoldMix) {
+        if (version == 1)
+            return updateGyroAxisV1(dt, xControl, rotXSpeedSecRad, minSpeedSecRad, maxSpeedSecRad, hhMaxSpeedSec,
+                                    xAngleMax, controlGain, rateGain, hhGain, enableControlMix, enableHeadingHoldMix);
+        if (version == 2)
+            return updateGyroAxisV2(dt, xControl, rotXSpeedSecRad, minSpeedSecRad, maxSpeedSecRad, hhMaxSpeedSec,
+                                    xAngleMax, controlGain, rateGain, hhGain, enableControlMix, enableHeadingHoldMix);
+        return 0;
+    }
     float updateGyroAxisV1(float dt, float xControl, float rotXSpeedSecRad, float minSpeedSecRad, float maxSpeedSecRad,
                            float hhMaxSpeedSec, float xAngleMax, float controlGain, float rateGain, float hhGain,
                            float enableControlMix, float enableHeadingHoldMix);

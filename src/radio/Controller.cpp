@@ -51,6 +51,8 @@ float Controller::calcExpo(float expo, float value) {
     const double a = std::fabs(static_cast<double>(value));
     const double exponent = expo > 0 ? 1.0 - std::min(static_cast<double>(expo), 0.95)
                                      : 1.0 / (1.0 + std::max(static_cast<double>(expo), -0.95));
+    // A straight curve (expo 0) is the identity: exp(log(a)) rounds back to a in float, so skip both.
+    if (exponent == 1.0) return s * static_cast<float>(a);
     double shaped = std::exp(exponent * std::log(a));
     if (std::isnan(shaped)) shaped = a;
     return s * static_cast<float>(shaped);
@@ -83,11 +85,30 @@ void Controller::addAxis(int i, float f) {
 
 float Controller::getAxis(int ind) const {
     if (ind < 1 || ind > chNum || !cd) return 0;
+    const bool padPresent = refreshSources();
+    writeStickSetUp(false);
+    return shapedAxis(ind, padPresent);
+}
+
+Controller::Sticks Controller::getSticks() const {
+    Sticks axes{};
+    if (!cd) return axes;
+    // The sources and the stick set-up are the same for all four axes: read and write them once.
+    const bool padPresent = refreshSources();
+    writeStickSetUp(false);
+    for (int ind = 1; ind <= kStickAxes; ++ind) axes[at(ind - 1)] = shapedAxis(ind, padPresent);
+    return axes;
+}
+
+bool Controller::refreshSources() const {
     const bool padPresent = readPad();
     readNamedAxes();
     zeroBoatAxes();
-    const int stick = remapAndSetUp(ind);
-    float v = clampUnit(finiteOr(source(ind, stick, padPresent), 0));
+    return padPresent;
+}
+
+float Controller::shapedAxis(int ind, bool padPresent) const {
+    float v = clampUnit(finiteOr(source(ind, stickFor(ind), padPresent), 0));
     const float band = finiteOr(deadBand, 0);
     if (band > 0 && v > -band && v < band) v = 0;
     if (ind == 3) return lockThrFlag == 1 ? lockThrVal : v;
@@ -170,19 +191,11 @@ void Controller::zeroBoatAxes() const {
     }
 }
 
-int Controller::remapAndSetUp(int ind) const {
-    int stick = remapByMode(controlMode, ind);
-    if (controlMode == 1 || controlMode == 3) throttleOnRight();
-    if (controlMode == 2 || controlMode == 4) throttleOnLeft();
-    if (transModel || demoMode != 0 || !boatLayout()) return stick;
-    if (controlModeBoat == 5) {
-        stick = remapByMode(1, ind);
-        throttleOnRight();
-    } else if (controlModeBoat == 6) {
-        stick = remapByMode(4, ind);
-        throttleOnLeft();
-    }
-    return stick;
+int Controller::stickFor(int ind) const {
+    if (transModel || demoMode != 0 || !boatLayout()) return remapByMode(controlMode, ind);
+    if (controlModeBoat == 5) return remapByMode(1, ind);
+    if (controlModeBoat == 6) return remapByMode(4, ind);
+    return remapByMode(controlMode, ind);
 }
 
 float Controller::source(int ind, int stick, bool padPresent) const {

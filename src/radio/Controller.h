@@ -74,8 +74,12 @@ public:
     float lockThrVal = -1;              ///< the locked throttle value
     float lockThrFlag = 0;              ///< 1: throttle locked
 
+    using Sticks = std::array<float, 4>;
+
     /// Control axis ind (1..chNum) of the chosen device, -1..1; 0 for any other number.
     float getAxis(int ind) const;
+    /// Axes 1..4 at once, each as getAxis gives it (the sources are read once for the four).
+    Sticks getSticks() const;
     /// Injects f (clamped to -1..1) as stick index i (1..chNum); other numbers and non-finite values
     /// change nothing.
     void setAxis(int i, float f);
@@ -128,7 +132,12 @@ private:
     bool readPluginPad() const;
     void readNamedAxes() const;
     void zeroBoatAxes() const;
-    int remapAndSetUp(int ind) const;
+    /// Reads the pad and the named axes into their channel arrays; true while a pad is present.
+    bool refreshSources() const;
+    /// Axis ind after the stick mode, dead band, throttle lock and expo, the sources already read.
+    float shapedAxis(int ind, bool padPresent) const;
+    /// The stick index axis ind reads in the current aircraft or boat stick mode.
+    int stickFor(int ind) const;
     float source(int ind, int stick, bool padPresent) const;
     /// The touch-stick set-up of the current modes; the boat and car locks with withLocks.
     void writeStickSetUp(bool withLocks) const;

@@ -9,17 +9,16 @@ namespace rcsim {
 
 using platform::mathf::finiteOr;
 
-namespace {}  // namespace
-
 void GamePadControl::FixedUpdate(float /*dt*/) {
     if (mctx == nullptr) return;
     ctl_ = mctx->ctl;
     const Controller* hub = ctl_.get();
     if (hub == nullptr) return;
-    aelStickDirect_ = -finiteOr(hub->getAxis(1), 0);
-    elevStickDirect_ = finiteOr(hub->getAxis(2), 0);
-    trotStickDirect_ = finiteOr(hub->getAxis(3), -1);
-    rudStickDirect_ = -finiteOr(hub->getAxis(4), 0);
+    const Controller::Sticks axes = hub->getSticks();
+    aelStickDirect_ = -finiteOr(axes[0], 0);
+    elevStickDirect_ = finiteOr(axes[1], 0);
+    trotStickDirect_ = finiteOr(axes[2], -1);
+    rudStickDirect_ = -finiteOr(axes[3], 0);
     throttleHold_ = finiteOr(mctx->throttleHold, 0);
     flightMode_ = finiteOr(mctx->idleUp, 0);
 }

@@ -119,6 +119,17 @@ SimMixer::BodyState SimMixer::readBody() const {
     const ModelControl* model = mctx();
     if (model == nullptr) return state;
     state.omega = finiteOr(model->localAngularVelocity, 0);
+    if (const ModelControl::StepPose* pose = model->stepPose()) {
+        if (pose->hasRoot) {
+            state.up = pose->up;
+            state.height = pose->height;
+        }
+        if (pose->hasBody) {
+            state.verticalSpeed = pose->velocity.y;
+            if (pose->hasRoot) state.localVelocity = pose->localVelocity;
+        }
+        return state;
+    }
     const pf::Node* node = model->model.get();
     if (node != nullptr) {
         state.up = finiteOr(node->inverseTransformDirection(pf::Vec3::up()), 0);

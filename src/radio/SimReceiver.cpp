@@ -153,6 +153,16 @@ SimReceiver::Host SimReceiver::readHost() const {
     const ModelControl* model = mctx();
     if (model == nullptr) return host;
     host.omega = finiteOr(model->localAngularVelocity, 0);
+    if (const ModelControl::StepPose* pose = model->stepPose()) {
+        if (!pose->hasRoot) return host;
+        host.up = pose->up;
+        host.height = pose->height;
+        if (pose->hasBody) {
+            host.verticalSpeed = pose->velocity.y;
+            host.localVelocity = pose->localVelocity;
+        }
+        return host;
+    }
     const pf::Node* root = model->model.get();
     if (root == nullptr) return host;
     host.up = finiteOr(root->inverseTransformDirection(pf::Vec3::up()), 0);

@@ -137,6 +137,8 @@ float SimTransmiter::calcExpo(float expo, float value) {
     const float sign = value < 0 ? -1.0f : 1.0f;
     const double a = std::fabs(value);
     const double exponent = expo > 0 ? 1.0 - std::min(expo, 0.95f) : 1.0 / (1.0 + std::max(expo, -0.95f));
+    // A straight curve (no expo) is the identity: exp(log(a)) rounds back to a in float, so skip both.
+    if (exponent == 1.0) return sign * static_cast<float>(a);
     const double shaped = std::exp(exponent * std::log(a));
     return sign * static_cast<float>(std::isnan(shaped) ? a : shaped);
 }

@@ -3,6 +3,9 @@
 // commanded one at 1 / servoSpeed units per second, slowing down inside the
 // last step's travel, and never past the target. Positions run -1..1.
 
+#include <algorithm>
+#include <cmath>
+
 namespace rcsim {
 
 class VTServo {
@@ -16,7 +19,27 @@ public:
 
     /// One step of travel toward stickPos over dt s; the new position, -1..1. A non-finite command or a
     /// step that is not positive leaves the position where it is; a speed that is not positive follows at once.
-    float getPosition(float stickPos, float dt);
+    float getPosition(float stickPos, float dt) {
+        if (!std::isfinite(stickPos)) return curPos;
+        const bool direct = servoType == DIRECT_ULTRAFAST || !(servoSpeed > 0);
+        if (direct) {
+            curPos = clampUnit(stickPos);
+            return curPos;
+        }
+        if (!(dt > 0) || !std::isfinite(dt)) return curPos;
+        const float travel = dt / servoSpeed;  // full-speed travel of this step
+        if (!std::isfinite(travel)) {
+            curPos = clampUnit(stickPos);
+            return curPos;
+        }
+        const float distance = std::fabs(curPos - stickPos);
+        const float direction = curPos > stickPos ? -1.0f : 1.0f;
+        // Inside one step's travel the servo slows down in proportion to the distance left, but never passes
+        // the target, so a fast servo lands on it instead of oscillating around it.
+        const float move = distance < travel ? std::min(10.0f * distance * travel, distance) : travel;
+        curPos = clampUnit(move >= distance ? stickPos : curPos + direction * move);
+        return curPos;
+    }
 
     void setServoSpeed(float t) { servoSpeed = t; }
     /// A non-finite position is refused.
@@ -35,6 +58,9 @@ public:
     float tCurrent = 0;
     float tDist = 0;
     float tAcc = 0;
+
+private:
+    static float clampUnit(float value) { return std::clamp(value, -1.0f, 1.0f); }
 };
 
 }  // namespace rcsim

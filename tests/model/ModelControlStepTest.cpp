@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -176,6 +177,75 @@ TEST_F(ModelStep, AngularVelocityIsTakenIntoModelAxes) {
     EXPECT_NEAR(controller.localAngularVelocity.x, local.x, 1e-3f);
     EXPECT_NEAR(std::abs(controller.localAngularVelocity.x), 2.0f, 1e-2f);
     EXPECT_NEAR(controller.localAngularVelocity.y, 0.0f, 1e-2f);
+}
+
+/// A receiver that keeps the model's step pose as its own step sees it (twice, to show it is taken once).
+class PoseProbe : public SimReceiver {
+public:
+    using SimReceiver::SimReceiver;
+    void FixedUpdate(float /*dt*/) override {
+        const ModelControl::StepPose* first = mctx()->stepPose();
+        sameBothTimes = first == mctx()->stepPose();
+        seen = first != nullptr ? std::optional(*first) : std::nullopt;
+    }
+    std::optional<ModelControl::StepPose> seen;
+    bool sameBothTimes = false;
+};
+
+void expectSameVector(const pf::Vec3& got, const pf::Vec3& expected, const char* what) {
+    EXPECT_EQ(got.x, expected.x) << what;
+    EXPECT_EQ(got.y, expected.y) << what;
+    EXPECT_EQ(got.z, expected.z) << what;
+}
+
+// Inside the radio step the parts read the pose taken once from the root and the body: exactly the numbers
+// the nodes give, fresh each step; outside the step there is none.
+TEST_F(ModelStep, RadioPartsReadThePoseOfTheirOwnStep) {
+    controller.organizeModel();
+    controller.receivers.emplace();
+    controller.receivers->push_back(std::make_unique<PoseProbe>("receiver", "Probe"));
+    auto& probe = static_cast<PoseProbe&>(*controller.receivers->back());
+    probe.setMctx(&controller);
+    engine.runFrame(0);
+    controller.body->setUseGravity(false);
+    EXPECT_EQ(controller.stepPose(), nullptr);
+
+    struct Row {
+        pf::Vec3 angles;    ///< degrees
+        float height;       ///< m
+        pf::Vec3 velocity;  ///< m/s
+    };
+    const std::vector<Row> rows = {
+        {{0, 0, 0}, 0, {0, 0, 0}},        // level at rest
+        {{30, 40, 10}, 12, {1, 2, 3}},    // tilted and moving
+        {{170, -20, 95}, 3, {-4, 0, 1}},  // nearly upside down: a stale pose would show here
+    };
+    for (const Row& row : rows) {
+        root.setPosition({0, row.height, 0});
+        root.setRotation(pf::Quat::euler(row.angles));
+        controller.body->setVelocity(row.velocity);
+        controller.fixedUpdate();
+        ASSERT_TRUE(probe.seen.has_value());
+        EXPECT_TRUE(probe.sameBothTimes);
+        const ModelControl::StepPose& pose = *probe.seen;
+        EXPECT_TRUE(pose.hasRoot && pose.hasBody);
+        expectSameVector(pose.up, root.inverseTransformDirection(pf::Vec3::up()), "up");
+        EXPECT_EQ(pose.height, root.position().y);
+        expectSameVector(pose.velocity, controller.body->velocity(), "velocity");
+        expectSameVector(pose.localVelocity, root.inverseTransformDirection(controller.body->velocity()),
+                         "model-axes velocity");
+        EXPECT_EQ(controller.stepPose(), nullptr) << "only while the parts step";
+    }
+
+    // Without a body: no velocity, the root's pose still.
+    engine.destroy(*controller.body.get());
+    engine.runFrame(0);
+    ASSERT_EQ(controller.body.get(), nullptr);
+    controller.fixedUpdate();
+    ASSERT_TRUE(probe.seen.has_value());
+    EXPECT_TRUE(probe.seen->hasRoot);
+    EXPECT_FALSE(probe.seen->hasBody);
+    expectSameVector(probe.seen->localVelocity, {}, "no body, no velocity");
 }
 
 /// Sections of every radio kind (20 parts, wired receiver -> servos, mixers, gyros, switch, motors) and a

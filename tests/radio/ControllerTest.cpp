@@ -101,6 +101,16 @@ TEST(ControllerExpo, CurveTable) {
     EXPECT_NEAR(Controller::calcExpo(-0.25f, 0.15f), 0.08f, 0.001f);
 }
 
+// The hub's own curve: without expo every value comes back bit for bit.
+TEST(ControllerExpo, NoExpoGivesEveryValueBackExactly) {
+    std::vector<float> values = {0, -0.0f, 1e-30f, -1e-30f, std::numeric_limits<float>::denorm_min(), 1, -1};
+    for (int i = -1024; i <= 1024; ++i)
+        values.push_back(static_cast<float>(i) / 1024 + 1e-4f * static_cast<float>(i % 7));
+    for (const float expo : {0.0f, -0.0f, 1e-20f})
+        for (const float value : values)
+            EXPECT_EQ(Controller::calcExpo(expo, value), value) << "expo " << expo << " value " << value;
+}
+
 TEST(ControllerModes, RemapTable) {
     struct Row {
         int mode;
@@ -236,6 +246,60 @@ TEST(ControllerModes, NamedAxesInABoatLoseTheirUnusedEntries) {
                     kFrame);
     EXPECT_NEAR(scene.hub.getAxis(1), 0.5f / 0.9f - 0.1f / 0.9f, 1e-5f) << "aileron: right stick x past its dead zone";
     EXPECT_FLOAT_EQ(scene.hub.getAxis(4), 0) << "rudder entry zeroed by mode 6";
+}
+
+// The transmitter reads the four sticks at once: each is what the hub gives for that axis alone, in every
+// device, stick mode and layout, and the touch sticks get the same set-up.
+TEST(ControllerAxes, TheFourSticksAtOnceReadAsEachAxisAlone) {
+    struct Row {
+        const char* what;
+        float type;
+        int mode, kind, boatMode, demo;
+        bool transModel;
+        float band, lockFlag, expo;
+    };
+    const std::vector<Row> rows = {
+        {"touch and pad, mode 2", 0, 2, ModelControl::M_PLANE, 6, 0, false, 0, 0, 0},
+        {"touch and pad, mode 1, softer curve", 0, 1, ModelControl::M_HELI, 6, 0, false, 0, 0, -0.25f},
+        {"pad, mode 3, dead band", 1, 3, ModelControl::M_PLANE, 6, 0, false, 0.25f, 0, 0.3f},
+        {"pad, mode 4, throttle locked", 1, 4, ModelControl::M_PLANE, 6, 0, false, 0, 1, -0.25f},
+        {"named axes, mode 2", 2, 2, ModelControl::M_PLANE, 6, 0, false, 0, 0, -0.25f},
+        {"boat, layout 6", 1, 2, ModelControl::M_BOAT, 6, 0, false, 0, 0, -0.25f},
+        {"car, layout 5", 0, 2, ModelControl::M_CAR, 5, 0, false, 0.1f, 0, 0},
+        {"boat in demonstration", 0, 3, ModelControl::M_BOAT, 6, 1, false, 0, 0, -0.25f},
+        {"convertible car", 1, 1, ModelControl::M_CAR, 5, 0, true, 0, 0, -0.25f},
+    };
+    for (const Row& row : rows) {
+        HubScene scene;
+        Controller& hub = scene.hub;
+        hub.cd = straightCalibration();
+        hub.controllerType = row.type;
+        hub.controlMode = row.mode;
+        hub.mType = row.kind;
+        hub.controlModeBoat = row.boatMode;
+        hub.demoMode = row.demo;
+        hub.transModel = row.transModel;
+        hub.deadBand = row.band;
+        hub.LockThrottle(0.4f, row.lockFlag);
+        hub.expo = row.expo;
+        scene.plugJoystick({0.1f, -0.35f, 0.6f, -0.8f});
+        scene.touch({0.05f, 0.2f, -0.3f, 0.5f});
+
+        scene.left->startY = scene.right->startY = 99;
+        const Controller::Sticks sticks = hub.getSticks();
+        const float leftStart = scene.left->startY;
+        const float rightStart = scene.right->startY;
+        scene.left->startY = scene.right->startY = 99;
+        const std::vector<float> alone = scene.axes();
+        for (std::size_t i = 0; i < sticks.size(); ++i)
+            EXPECT_EQ(sticks[i], alone[i]) << row.what << ", axis " << i + 1;
+        EXPECT_EQ(leftStart, scene.left->startY) << row.what;
+        EXPECT_EQ(rightStart, scene.right->startY) << row.what;
+    }
+
+    HubScene bare;
+    bare.hub.cd = nullptr;
+    for (const float v : bare.hub.getSticks()) EXPECT_EQ(v, 0.0f) << "no calibration record: every axis reads 0";
 }
 
 TEST(ControllerKeys, ScriptedKeysReachTheKeyboardAxes) {

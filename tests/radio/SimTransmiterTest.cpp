@@ -303,6 +303,27 @@ TEST(SimTransmiter, ExpoCurve) {
             << "expo " << row.expo << " value " << row.value;
 }
 
+/// Stick values over the whole travel and the edge cases, for curves that must give them back unchanged.
+std::vector<float> straightCurveValues() {
+    std::vector<float> values = {0,           -0.0f, 1e-30f, -1e-30f, std::numeric_limits<float>::denorm_min(),
+                                 0.99999994f, 1,     -1,     1.5f,    -7};
+    for (int i = -1024; i <= 1024; ++i)
+        values.push_back(static_cast<float>(i) / 1024 + 1e-4f * static_cast<float>(i % 7));
+    return values;
+}
+
+// Without expo (or one too small to move the exponent off 1) the curve is the identity, bit for bit, as the
+// exponential of the logarithm is once rounded to a float.
+TEST(SimTransmiter, NoExpoGivesEveryValueBackExactly) {
+    for (const float expo : {0.0f, -0.0f, 1e-20f, -1e-20f})
+        for (const float value : straightCurveValues()) {
+            const float sign = value < 0 ? -1.0f : 1.0f;
+            const double a = std::fabs(static_cast<double>(value));
+            EXPECT_EQ(sign * static_cast<float>(std::exp(std::log(a))), value) << "the long way, value " << value;
+            EXPECT_EQ(SimTransmiter::calcExpo(expo, value), value) << "expo " << expo << " value " << value;
+        }
+}
+
 TEST_F(TxTest, ExpoShapesItsChannel) {
     started({{"expo1", {"0.5"}}, {"expo3", {"-0.5"}}, {"expo6", {"0.5"}}});
     sticks(0.25f, 0.25f, 0.5f, 0);
