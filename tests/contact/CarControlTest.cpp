@@ -4,6 +4,7 @@
 #include "model/ModelControl.h"
 #include "model/TestCar.h"
 #include "modelfiles/ParamsRecord.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/math/Quat.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/SimTestContext.h"
@@ -273,6 +274,29 @@ TEST_F(CarControlTest, TheGearChannelsDriveTheWheelsSuspensionAndFriction) {
     car.mc->cbaseCar = ModelControl::sChanNum;  // out of range: the channels read 0
     sim.step();
     EXPECT_EQ(car.wheel(LF)->suspensionTravel, 0.0f);
+}
+
+TEST_F(CarControlTest, TheEngineSoundFollowsTheThrottle) {
+    CarRig& car = build();
+    auto& source = car.root->addComponent<pf::AudioSource>();
+    sim.step();  // the first step at idle
+    struct Row {
+        float throttle, pitch;
+        bool mute;
+    };
+    const std::vector<Row> rows = {
+        {1.0f, 0.8f, false},
+        {0.0f, 0.5f, false},
+        {-0.95f, 0.215f, true},  // (pedal + 1) / 2 = 0.025: below the audible share
+        {-1.0f, 0.2f, true},
+    };
+    for (const Row& row : rows) {
+        car.drive(row.throttle, 0);
+        sim.step();
+        SCOPED_TRACE(row.throttle);
+        EXPECT_NEAR(source.pitch(), row.pitch, 1e-5f);
+        EXPECT_EQ(source.mute(), row.mute);
+    }
 }
 
 TEST_F(CarControlTest, AntiRollPushesTheCompressedSideFromScaledWheelNodes) {
