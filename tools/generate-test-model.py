@@ -14,6 +14,12 @@ the model assembly and of the parts that plug into it:
         models/Templates/Glider1/Tow.txt       overlay: a motor and the nose propeller
         models/Templates/Glider1/fmodel.prefab the kit's flight model, already rigged
         models/Templates/Glider1/*.obj         its surface meshes, in their pivot frames
+    tests/fixtures/model/testcar/              a car made of files, no template: "control.car" drives it
+        params.txt                             car mode from the start (modelTransState 8), the car section
+                                               and the four wheel parts (jointed axes named "Wheel...")
+        data/body.ac                           visible model: chassis and four tyres on their pivots
+        data/fmodel.ac                         flight model: the four wheel pivots and tyres
+        data/colbody.ac                        the chassis collision box
 
 Geometry is our own: boxes in metres, in the engine's axes (x right, y up,
 z forward). AC3D files are written right-handed (the reader mirrors z), OBJ
@@ -217,6 +223,74 @@ OVERLAY_PARAMS = [
 ]
 
 
+# --- the test car --------------------------------------------------------------------------------
+
+# Wheel pivots: X backwards, Y up, Z to the right (a yaw of 90 degrees), the frame the car's wheel
+# rig turns back by -90 degrees so that the raycast wheel rolls along the car's +z.
+WHEEL_FRAME = ((0, 0, -1), (0, 1, 0), (1, 0, 0))
+CAR_WHEEL_RADIUS = 0.06
+CAR_WHEEL_BASE = 0.5
+CAR_TRACK = 0.3
+CAR_INERTIA = "0.06 0.075 0.017"  # kg m², a 2 kg box of 0.3 × 0.1 × 0.6 m
+CAR_CHASSIS = box("chassis", (0, 0.05, 0), (0.12, 0.03, 0.3))
+CAR_CORNERS = [  # pivot prefix, tyre object, x, z
+    ("WheelLF", "tyreLF", -CAR_TRACK / 2, CAR_WHEEL_BASE / 2),
+    ("WheelLB", "tyreLB", -CAR_TRACK / 2, -CAR_WHEEL_BASE / 2),
+    ("WheelRF", "tyreRF", CAR_TRACK / 2, CAR_WHEEL_BASE / 2),
+    ("WheelRB", "tyreRB", CAR_TRACK / 2, -CAR_WHEEL_BASE / 2),
+]
+
+
+def car_wheels():
+    """The four wheel pivots, each with its tyre: 0.04 m wide, CAR_WHEEL_RADIUS high and long."""
+    return [pivot(prefix, (x, 0, z), WHEEL_FRAME,
+                  [box(tyre, (x, 0, z), (0.02, CAR_WHEEL_RADIUS, CAR_WHEEL_RADIUS), DARK)])
+            for prefix, tyre, x, z in CAR_CORNERS]
+
+
+def car_params():
+    """A car from the start: the car bit as its only mode, the car section, and a wheel part per corner."""
+    lines = [
+        "// test car: a four-wheeled car driven by its car controller",
+        "#begin params",
+        "verNumber 7",
+        "modelType 3",
+        "modelSubType 1",
+        "modelTransCapab 8",
+        "modelTransState 8",
+        "modelMass 2",
+        "centerOfGravity 0 -0.02 0",
+        "dimensions %s // the car's own inertia: the model's mass set and the car's agree" % CAR_INERTIA,
+        "#end params",
+        "#begin control.car",
+        "mass 2",
+        "CG 0 -0.02 0",
+        "inertiaTensor " + CAR_INERTIA,
+        "maxSpeed 6",
+    ]
+    lines += ["%sname %s %s" % (prefix[5:], tyre, tyre) for prefix, tyre, _, _ in CAR_CORNERS]
+    # 3 cm of travel, soft and lightly damped: the car stands on its wheel spheres until the gear comes
+    # out, and a stiff or strongly damped suspension growing under it would throw it over; tyres stiff
+    # sideways.
+    for _, tyre, _, _ in CAR_CORNERS:
+        lines += [tyre + ".wc.suspensionDistance 0.03", tyre + ".wc.spring 30", tyre + ".wc.damper 4",
+                  tyre + ".wc.sfc 1 4"]
+    lines.append("#end control.car")
+    for prefix, _, _, _ in CAR_CORNERS:
+        lines += ["#begin liftsurface." + prefix, "advanced 2", "jointCreateAxis 1", "#end liftsurface." + prefix]
+    return lines
+
+
+def generate_car(out):
+    model = out / "testcar"
+    (model / "data").mkdir(parents=True)
+    (model / "params.txt").write_bytes(text(car_params()))
+    wheels = car_wheels()
+    (model / "data" / "body.ac").write_bytes(ac_file("testcar", [CAR_CHASSIS], wheels))
+    (model / "data" / "fmodel.ac").write_bytes(ac_file("fmodel", [], wheels))
+    (model / "data" / "colbody.ac").write_bytes(ac_file("colbody", [CAR_CHASSIS], []))
+
+
 # --- vectors and frames --------------------------------------------------------------------------
 
 def add(a, b):
@@ -413,10 +487,11 @@ def generate(out):
 
 def main():
     out = pathlib.Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else ROOT / "tests" / "fixtures" / "model"
-    for folder in (out / "testplane", out / "resources"):
+    for folder in (out / "testplane", out / "resources", out / "testcar"):
         if folder.exists():
             shutil.rmtree(folder)
     generate(out)
+    generate_car(out)
     print("test model written to", out)
 
 

@@ -299,7 +299,7 @@ TEST(TestModelGenerator, TheCheckedInFixtureIsWhatTheScriptWrites) {
     std::set<fs::path> written, checkedIn;
     for (const auto& entry : fs::recursive_directory_iterator(out.path()))
         if (entry.is_regular_file()) written.insert(fs::relative(entry.path(), out.path()));
-    for (const char* folder : {"testplane", "resources"})
+    for (const char* folder : {"testplane", "resources", "testcar"})
         for (const auto& entry : fs::recursive_directory_iterator(fixtures() / folder))
             if (entry.is_regular_file()) checkedIn.insert(fs::relative(entry.path(), fixtures()));
     EXPECT_EQ(written, checkedIn);
