@@ -8,12 +8,15 @@
 #include "radio/ControlerData.h"
 #include "radio/Controller.h"
 
+#include "platform/audio/AudioSource.h"
 #include "platform/io/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 
@@ -190,6 +193,34 @@ TEST(ModelContext, CreationClearsTheCrashAndBecomesTheContextsModel) {
     EXPECT_EQ(scene.ctx().modelObject.get(), &mc.node());
     EXPECT_EQ(scene.ctx().curItem, scene.item);
     EXPECT_EQ(mc.ctx.get(), &scene.ctx());
+}
+
+TEST(ModelContext, ForcedParametersAreReadAgainFromTheShippedFolder) {
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force);
+        StockScene scene({"mass 2"});
+        scene.fixture.sandbox().write("resources/models/Stock1/params.txt", "mass 5\n");
+        scene.ctx().resourceTable["stock"] = "models/Stock1/";
+        scene.ctx().forceLoadParams = force;
+        ModelContext& mc = scene.stockModel("Heli", ModelControl::M_HELI);
+        EXPECT_FLOAT_EQ(mc.mass, force ? 5 : 2);
+    }
+}
+
+TEST(ModelContext, ShadersAreLookedUpAgainByName) {
+    StockScene scene;
+    auto& render = scene.engine().addModule<pf::RenderWorld>();
+    pf::Node& root = scene.modelNode("Heli", true);
+    // A material made with a stray copy of a registered shader, and one of a shader nobody registered.
+    auto stray = std::make_shared<pf::Shader>(*render.shaders().standard());
+    auto unknown = std::make_shared<pf::Shader>();
+    unknown->name = "Nobody/Knows";
+    auto strayMaterial = std::make_shared<pf::Material>(stray);
+    auto unknownMaterial = std::make_shared<pf::Material>(unknown);
+    root.find("fmodel")->getComponent<pf::MeshRenderer>()->setSharedMaterials({strayMaterial, unknownMaterial});
+    root.addComponent<ModelContext>();
+    EXPECT_EQ(strayMaterial->shader(), render.shaders().standard());
+    EXPECT_EQ(unknownMaterial->shader(), unknown) << "kept when the name is not registered";
 }
 
 TEST(ModelContext, WithoutAContextNothingIsSetUp) {
@@ -443,6 +474,25 @@ TEST(ModelContextCar, ACrashHoldsTheThrottleAtIdle) {
     car.scene.ctx().crashFlag = 0;
     car.step();
     EXPECT_EQ(car.mc->pedal, 1);
+}
+
+TEST(ModelContextCar, EnginePitchFollowsTheThrottleAndIdleIsMuted) {
+    struct Row {
+        float throttle;
+        float pitch;
+        bool muted;
+    };
+    const std::vector<Row> rows = {
+        {-1, 0.2f, true}, {-0.95f, 0.215f, true}, {-0.8f, 0.26f, false}, {0, 0.5f, false}, {1, 0.8f, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.throttle);
+        StockCar car;
+        auto& sound = car.mc->node().addComponent<pf::AudioSource>();
+        car.scene.setStick(3, row.throttle);
+        car.step();
+        EXPECT_NEAR(sound.pitch(), row.pitch, 1e-4f);
+        EXPECT_EQ(sound.mute(), row.muted);
+    }
 }
 
 TEST(ModelContextCar, AFailedRigStopsTheDriveWithItsCode) {
