@@ -184,8 +184,8 @@ void ModelContext::update() {
     if (context == nullptr || !context->ctl || (own != nullptr && own->isKinematic())) return;
     wind = context->wind;
     if (++i == 1) hideFModel(false);
-    // The use time of a stock model is counted here alone, once a frame.
-    context->updateModelUse(engine().time().deltaTime(), own);
+    // The use time of a stock model is counted here alone, once a frame, for the context's current model.
+    if (context->modelObject.get() == &node()) context->updateModelUse(engine().time().deltaTime(), own);
     if (mType == ModelControl::M_CAR) carUpdate();
 }
 

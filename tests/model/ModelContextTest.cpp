@@ -295,18 +295,21 @@ TEST(ModelContext, UseTimeIsCountedOncePerFrameWhateverTheStep) {
         const char* what;
         float physicsFPS;
         bool kinematic;
+        bool second;    ///< another stock model was made before this one
         float useTime;  ///< s after 30 frames of 1/60 s
     };
     const std::vector<Row> rows = {
-        {"one step a frame", 60, false, 0.5f},
-        {"two steps a frame", 120, false, 0.5f},
-        {"four steps a frame", 240, false, 0.5f},
-        {"the menu's display model counts nothing", 120, true, 0},
+        {"one step a frame", 60, false, false, 0.5f},
+        {"two steps a frame", 120, false, false, 0.5f},
+        {"four steps a frame", 240, false, false, 0.5f},
+        {"the menu's display model counts nothing", 120, true, false, 0},
+        {"an earlier stock model in the scene counts nothing more", 120, false, true, 0.5f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         StockScene scene;
         scene.connectHub();
+        if (row.second) scene.stockModel("Earlier", ModelControl::M_HELI, row.physicsFPS);
         ModelContext& mc = scene.stockModel("Heli", ModelControl::M_HELI, row.physicsFPS);
         mc.body->setKinematic(row.kinematic);
         scene.ctx().mType = ModelControl::M_HELI;  // in use while 0.9 m above the ground
