@@ -9,6 +9,11 @@
 #include "contact/WaterRendererFix.h"
 #include "core/Context.h"
 #include "core/MainMenuTitles.h"
+#include "model/ModelContext.h"
+#include "model/ModelContext1.h"
+#include "model/RotCube.h"
+#include "model/Rotate.h"
+#include "model/Sphere.h"
 #include "platform/res/ComponentRegistry.h"
 #include "platform/res/Prefab.h"
 
@@ -61,6 +66,29 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
     registry.add<WaterRendererFix>("WaterRendererFix");
     registry.add<WaterBlast>("WaterBlast");
     registerOlderSurfaces(registry);
+    registry.add<ModelContext>("ModelContext")
+        .field("CG", &ModelContext::CG)
+        .field("inertiaTensor", &ModelContext::inertiaTensor)
+        .field("mass", &ModelContext::mass)
+        .field("liftCoef", &ModelContext::liftCoef)
+        .field("dragCoef", &ModelContext::dragCoef)
+        .field("inducedDragCoef", &ModelContext::inducedDragCoef)
+        .field("waterCoef", &ModelContext::waterCoef)
+        .field("steerAngle", &ModelContext::steerAngle)
+        .field("extraSteerAngle", &ModelContext::extraSteerAngle)
+        .field("maxTork", &ModelContext::maxTork)
+        .field("maxSpeed", &ModelContext::maxSpeed)
+        .field("deltaSpeed", &ModelContext::deltaSpeed)
+        .field("steerDiff", &ModelContext::steerDiff)
+        .field("fRollBarForce", &ModelContext::fRollBarForce)
+        .field("bRollBarForce", &ModelContext::bRollBarForce)
+        .field("fDrive", &ModelContext::fDrive)
+        .field("bDrive", &ModelContext::bDrive)
+        .field("physicsFPS", &ModelContext::physicsFPS);
+    registry.add<ModelContext1>("ModelContext1");
+    registry.add<RotCube>("RotCube").field("rotSpeed", &RotCube::rotSpeed).field("tex", &RotCube::tex);
+    registry.add<Rotate>("Rotate").field("rotationsPerSecond", &Rotate::rotationsPerSecond);
+    registry.add<Sphere>("Sphere").field("maxTime", &Sphere::maxTime).field("maxHit", &Sphere::maxHit);
 }
 
 }  // namespace rcsim

@@ -9,12 +9,22 @@
 // by the transformation state, and a height that rests the model's lowest
 // point 0.01 m above the ground plane at -1.7 m.
 //
+// A stock model (load method 0) is an instance of the item's scene object on
+// the field's start pose, the yaw turned for boats and cars; its controller
+// (ModelContext) gets the item and kind, and a boat gets the water-jet marker.
+//
+// Every model sets the physics step it runs at: the engine's default for a
+// model built by ModelControl, and a stock model's controller its own when it
+// is made, so no model inherits the step of the one before it.
+//
 // A build that fails at any step destroys what it created, leaves model,
 // modelObject and mobj empty and logs "instantiateModel exception: ...": the
 // screen goes on and another model can be picked.
 
+#include "contact/WaterBlast.h"
 #include "core/Context.h"
 #include "core/Downloads.h"
+#include "model/ModelContext.h"
 #include "model/ModelControl.h"
 #include "modelfiles/ModelLoader.h"
 #include "radio/Controller.h"
@@ -32,11 +42,14 @@ namespace rcsim {
 
 namespace {
 
-constexpr float kYawTurn = 180;       ///< degrees: a model made of files faces the other way on its field
-constexpr float kBoatStateYaw = 90;   ///< degrees, further turn of a convertible in boat state
-constexpr float kCarStateYaw = -180;  ///< degrees, further turn of a convertible in car state off water
-constexpr float kStateBoat = 4;       ///< modelTransState of the boat mode
-constexpr float kStateCar = 8;        ///< modelTransState of the car mode
+constexpr float kYawTurn = 180;           ///< degrees: a model made of files faces the other way on its field
+constexpr float kBoatStateYaw = 90;       ///< degrees, further turn of a convertible in boat state
+constexpr float kCarStateYaw = -180;      ///< degrees, further turn of a convertible in car state off water
+constexpr float kStateBoat = 4;           ///< modelTransState of the boat mode
+constexpr float kStateCar = 8;            ///< modelTransState of the car mode
+constexpr float kStockBoatYaw = 180;      ///< degrees, a stock boat on the default start rotation
+constexpr float kStockBoatFieldYaw = 90;  ///< degrees, a stock boat on a field's own start rotation
+constexpr float kStockCarYaw = 180;       ///< degrees, a stock car
 
 std::string numberText(float value) {
     return pf::TextNumbers::format(value);
@@ -51,16 +64,54 @@ pf::Vec3 fieldVector(GameItem* field, std::string_view key, const pf::Vec3& def)
     return value;
 }
 
+/// A parameter as a whole number (P_ERR when missing, so -99999).
+int wholeParam(GameItem* item, std::string_view key) {
+    if (item == nullptr) return static_cast<int>(GameItem::P_ERR);
+    return static_cast<int>(std::trunc(item->getParamNum(GameItem::P_ERR, key, 0)));
+}
+
 pf::Node* childNamed(pf::Node& node, std::string_view name) {
     for (std::size_t i = 0; i < node.childCount(); ++i)
         if (node.child(i)->name() == name) return node.child(i);
     return nullptr;
 }
 
+/// A stock model: an instance of the item's scene object on the field's start pose.
+void instantiateStockModel(Context& ctx, const std::shared_ptr<GameItem>& item) {
+    ctx.modelTransState = 0;
+    ctx.mType = wholeParam(item.get(), "conentType");
+    Context::mTYPE = ctx.mType;
+    const std::shared_ptr<GameItem> field = ctx.getLandGameItem(ctx.curLandscape);
+    ctx.lType = wholeParam(field.get(), "conentType");
+
+    ctx.modelStartPos1 = fieldVector(field.get(), "modelStartPos", ctx.modelStartPos);
+    ctx.modelStartRotDeg1 = fieldVector(field.get(), "modelStartRotDeg", ctx.modelStartRotDeg);
+    if (ctx.mType == ModelControl::M_BOAT)
+        ctx.modelStartRotDeg1.y += ctx.modelStartRotDeg1 == ctx.modelStartRotDeg ? kStockBoatYaw : kStockBoatFieldYaw;
+    if (ctx.mType == ModelControl::M_CAR) ctx.modelStartRotDeg1.y += kStockCarYaw;
+    const pf::Vec3& deg = ctx.modelStartRotDeg1;
+    ctx.modelStartRot1 = pf::Quat::euler(deg.x, deg.y, deg.z);
+
+    if (!item->gobj) throw std::runtime_error("no scene object for " + item->productIdentifier);
+    pf::Node& root = item->gobj->instantiate(ctx.engine());
+    root.setPosition(ctx.modelStartPos1);
+    root.setRotation(ctx.modelStartRot1);
+    ctx.model = root.handle();
+    if (ModelContext* controller = root.getComponent<ModelContext>()) {
+        controller->mType = static_cast<float>(ctx.mType);
+        controller->myGA = item;
+    }
+    if (ctx.mType == ModelControl::M_BOAT) {
+        root.addComponent<WaterBlast>();
+        pf::Log::info("--------------Added Water Blast New");
+    }
+}
+
 }  // namespace
 
 void Context::instantiateModel() {
     engine().time().setTimeScale(1);
+    engine().time().setFixedDeltaTime(pf::Time::kDefaultFixedDeltaTime);
     const std::shared_ptr<GameItem> item = getModelGameItem(curModel);
     try {
         if (!item)
@@ -76,7 +127,7 @@ void Context::instantiateModel() {
             pf::Log::info("Load time=" + numberText(timer.getDeltaTime()));
             return;
         }
-        pf::Log::warning("instantiateModel: stock models are not built yet: " + item->title);
+        instantiateStockModel(*this, item);
     } catch (const std::exception& error) {
         pf::Log::error(std::string("instantiateModel exception: ") + error.what());
     }

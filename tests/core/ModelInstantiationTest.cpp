@@ -1,6 +1,9 @@
+#include "contact/WaterBlast.h"
 #include "core/Context.h"
 #include "core/ContextFixture.h"
+#include "core/CoreComponents.h"
 #include "core/GameItem.h"
+#include "model/ModelContext.h"
 #include "model/ModelControl.h"
 #include "radio/Controller.h"
 #include "radio/SimServo.h"
@@ -9,14 +12,18 @@
 #include "platform/io/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/res/PlatformComponents.h"
+#include "platform/res/Prefab.h"
+#include "platform/res/PrefabReader.h"
 #include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -259,18 +266,141 @@ TEST(ModelInstantiation, DropsAndRestsOnItsLowestPointWithoutBreaking) {
     EXPECT_EQ(mc->modelCrashFlag, 0.0f);
 }
 
-TEST(ModelInstantiation, StockModelsAreNotBuiltYet) {
+/// Counts the physics steps of the node it is on.
+class StepCounter final : public pf::Cloneable<StepCounter> {
+public:
+    int steps = 0;
+    void fixedUpdate() override { ++steps; }
+};
+
+/// A small stock model: a body with its collider off the ground probe's layers, its controller and a
+/// "fmodel" child, as the scene object of a catalogue item of content type kind.
+std::shared_ptr<GameItem> addStockModel(ModelScene& scene, int kind) {
+    pf::Resources& resources = *scene.engine().module<pf::Resources>();
+    const auto tree = pf::jsonvalue::Json::parse(R"({
+        "name": "StockModel", "layer": 8,
+        "components": [
+            {"type": "BoxCollider", "fields": {"size": [0.4, 0.2, 0.6]}},
+            {"type": "RigidBody", "fields": {"useGravity": false}},
+            {"type": "ModelContext", "fields": {"physicsFPS": 120}}
+        ],
+        "children": [{"name": "fmodel", "layer": 8}]
+    })");
+    auto item = std::make_shared<GameItem>();
+    item->title = "Stock " + std::to_string(kind);
+    item->productIdentifier = "stock" + std::to_string(kind);
+    item->localContent = 1;
+    item->loadMethod = 0;
+    item->paramLines = Lines{"conentType " + std::to_string(kind), "mass 2"};
+    item->loadParams();
+    item->gobj = pf::PrefabReader::read(tree, "", "stock.prefab", "StockModel", resources.assets());
+    scene.ctx().modelItems.push_back(item);
+    scene.ctx().curModel = static_cast<int>(scene.ctx().modelItems.size()) - 1;
+    return item;
+}
+
+void registerStockTypes(ModelScene& scene) {
+    pf::ComponentRegistry& registry = scene.engine().module<pf::Resources>()->components();
+    pf::registerPhysicsComponents(registry);
+    registerCoreComponents(registry);
+}
+
+TEST(ModelInstantiation, StockModelStandsOnTheFieldPoseTurnedByItsKind) {
+    struct Row {
+        const char* what;
+        int kind;
+        bool fieldRotation;  ///< the field gives its own "modelStartRotDeg" (0 30 0)
+        float yaw;           ///< degrees
+        bool waterJet;
+    };
+    const std::vector<Row> rows = {
+        {"helicopter: the field's yaw", ModelControl::M_HELI, true, 30, false},
+        {"plane: the field's yaw", ModelControl::M_PLANE, true, 30, false},
+        {"boat on the field's rotation: 90 more", ModelControl::M_BOAT, true, 120, true},
+        {"boat on the default rotation: 180 more", ModelControl::M_BOAT, false, 90, true},
+        {"car: 180 more", ModelControl::M_CAR, true, 210, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModelScene scene;
+        registerStockTypes(scene);
+        Context& ctx = scene.ctx();
+        if (!row.fieldRotation) ctx.landItems[0] = fieldItem({"modelStartPos 2 5 3", "conentType 6"});
+        const auto item = addStockModel(scene, row.kind);
+        ctx.crashFlag = 1;
+        ctx.modelTransState = 4;
+        pf::LogCapture log;
+        ctx.instantiateModel();
+
+        pf::Node* root = ctx.model.get();
+        ASSERT_NE(root, nullptr) << (log.lines().empty() ? "" : log.lines().back());
+        EXPECT_EQ(ctx.modelObject.get(), root);
+        ASSERT_NE(ctx.mobj.get(), nullptr);
+        EXPECT_EQ(ctx.mobj->parent(), root);
+        EXPECT_EQ(ctx.mType, row.kind);
+        EXPECT_EQ(Context::mTYPE, row.kind);
+        EXPECT_EQ(ctx.lType, row.fieldRotation ? -99999 : 6);
+        EXPECT_EQ(ctx.modelTransState, 0);
+        EXPECT_EQ(ctx.crashFlag, 0);
+        const ModelContext* mc = root->getComponent<ModelContext>();
+        ASSERT_NE(mc, nullptr);
+        EXPECT_EQ(mc->mType, row.kind);
+        EXPECT_EQ(mc->myGA, item);
+        EXPECT_FLOAT_EQ(mc->body->mass(), 2) << "its parameters were read";
+        // The field's position as it stands (a stock model keeps the field's height), the yaw by kind.
+        EXPECT_NEAR(root->position().x, 2, 1e-5f);
+        EXPECT_NEAR(root->position().y, 5, 1e-5f);
+        EXPECT_NEAR(root->position().z, 3, 1e-5f);
+        EXPECT_NEAR(root->rotation().eulerAngles().y, row.yaw, 1e-3f);
+        EXPECT_EQ(root->getComponent<WaterBlast>() != nullptr, row.waterJet);
+        EXPECT_EQ(log.contains("Added Water Blast New"), row.waterJet);
+    }
+}
+
+TEST(ModelInstantiation, AStockItemWithoutASceneObjectFailsCleanly) {
     ModelScene scene;
     auto item = std::make_shared<GameItem>();
     item->title = "Stock heli";
+    item->productIdentifier = "stockheli";
     item->localContent = 1;
     item->loadMethod = 0;
     scene.ctx().modelItems.push_back(item);
     scene.ctx().curModel = 0;
     pf::LogCapture log;
     scene.ctx().instantiateModel();
-    EXPECT_TRUE(log.contains("stock models are not built yet"));
+    EXPECT_TRUE(log.contains("instantiateModel exception: no scene object for stockheli"));
     EXPECT_FALSE(scene.ctx().model);
+}
+
+TEST(ModelInstantiation, StockAndFileModelsInTurnEachRunAtTheirOwnStep) {
+    ModelScene scene;
+    registerStockTypes(scene);
+    Context& ctx = scene.ctx();
+    pf::Engine& engine = scene.engine();
+    scene.addModel("plane");
+    const int plane = ctx.curModel;
+    addStockModel(scene, ModelControl::M_HELI);
+    const int stock = ctx.curModel;
+
+    // Steps over 0.1 s of frames of the model just instantiated; the model is then removed.
+    const auto runModel = [&](int index) {
+        ctx.curModel = index;
+        ctx.instantiateModel();
+        pf::Node* root = ctx.model.get();
+        EXPECT_NE(root, nullptr);
+        if (root == nullptr) return -1;
+        StepCounter& counter = root->addComponent<StepCounter>();
+        for (int f = 0; f < 6; ++f) engine.runFrame(1.0f / 60);
+        const int steps = counter.steps;
+        engine.destroy(*root);
+        engine.runFrame(0);
+        return steps;
+    };
+    EXPECT_EQ(runModel(stock), 12) << "1/120 s";
+    EXPECT_EQ(runModel(plane), 10) << "the engine's 0.01 s again";
+    EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime(), pf::Time::kDefaultFixedDeltaTime);
+    EXPECT_EQ(runModel(stock), 12) << "and the stock model's own step once more";
+    EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime(), 1.0f / 120);
 }
 
 TEST(ModelInstantiation, DownloadedZipModelsAreAlwaysBuiltFromFiles) {
