@@ -31,8 +31,17 @@ float wrap360(float degrees) {
 
 }  // namespace
 
-WheelData::WheelData(pf::Engine& engine, std::string name_, std::string pname_, std::shared_ptr<GameItem> myGA_)
-    : name(std::move(name_)), pname(std::move(pname_)), myGA(std::move(myGA_)), engine_(&engine) {}
+WheelData::WheelData(pf::Engine& engine, std::string name_, std::string pname_, std::shared_ptr<GameItem> myGA_,
+                     pf::Node* modelRoot)
+    : name(std::move(name_)), pname(std::move(pname_)), myGA(std::move(myGA_)), engine_(&engine) {
+    if (modelRoot != nullptr) modelRoot_ = modelRoot->handle();
+}
+
+pf::Node* WheelData::findNode(const std::string& nodeName) const {
+    pf::Node* root = modelRoot_.get();
+    if (root == nullptr) return engine_->find(nodeName);
+    return root->name() == nodeName ? root : root->findRecursive(nodeName);
+}
 
 pf::Node* WheelData::getWheel() const {
     return wheel.get();
@@ -55,12 +64,12 @@ float WheelData::itemKey(const char* itemKeyName, float def) const {
 
 float WheelData::init() {
     leftSide = name.starts_with("L");
-    pf::Node* colNode = engine_->find(name + "Col");
+    pf::Node* colNode = findNode(name + "Col");
     if (!colNode) return kNoCollider;
     colNode->setLocalRotation(pf::Quat::euler(0.0f, -90.0f, 0.0f));
     uwObject = colNode->handle();
 
-    pf::Node* wheelNode = engine_->find(name);
+    pf::Node* wheelNode = findNode(name);
     if (!wheelNode) return kNoWheel;
     wheel = wheelNode->handle();
     if (const auto* filter = wheelNode->getComponent<pf::MeshFilter>(); filter && filter->sharedMesh()) {
@@ -72,11 +81,11 @@ float WheelData::init() {
     if (!carBody) return kNoBody;
     modelMass = carBody->mass();
 
-    pf::Node* armNode = engine_->find(name + "Arm");
+    pf::Node* armNode = findNode(name + "Arm");
     if (!armNode) return kNoArm;
     arm = armNode->handle();
 
-    if (pf::Node* spring = engine_->find(name + "Spring")) {
+    if (pf::Node* spring = findNode(name + "Spring")) {
         springGO = spring->handle();
         if (auto* joint = spring->getComponent<pf::ConfigurableJoint>())
             springJT = joint->handle<pf::ConfigurableJoint>();

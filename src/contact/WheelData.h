@@ -68,8 +68,10 @@ public:
     float wrot = 0.0f;   ///< degrees, 0..360
     float tork = 0.0f;   ///< N·m
 
-    /// engine is the scene the rig's nodes are searched in; it must outlive the rig.
-    WheelData(pf::Engine& engine, std::string name, std::string pname, std::shared_ptr<GameItem> myGA);
+    /// engine must outlive the rig. The rig's nodes are searched below modelRoot when one is given (so
+    /// two cars in one scene never take each other's wheels), else in the whole scene.
+    WheelData(pf::Engine& engine, std::string name, std::string pname, std::shared_ptr<GameItem> myGA,
+              pf::Node* modelRoot = nullptr);
 
     pf::Node* getWheel() const;
     UniversalWheel* getCol() const;
@@ -90,8 +92,10 @@ private:
     void setUpRaycastWheel(pf::Node& colNode, pf::RigidBody& carBody);
     void setUpJoint(pf::RigidBody& springBody);
     void placeArm(pf::Node& armNode, float travel, float suspension);
+    pf::Node* findNode(const std::string& nodeName) const;
 
     pf::Engine* engine_;
+    pf::Handle<pf::Node> modelRoot_;  ///< where the rig's nodes are searched; none: the whole scene
 };
 
 }  // namespace rcsim

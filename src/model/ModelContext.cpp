@@ -218,7 +218,7 @@ void ModelContext::onCollisionStay(const pf::Collision& collision) {
 
 void ModelContext::initRig(std::optional<WheelData>& rig, const char* name, const char* prefixKey, float failCode) {
     const std::string prefix = myGA ? myGA->getParamVal("Wheel", prefixKey, 0) : std::string("Wheel");
-    rig.emplace(engine(), name, prefix, myGA);
+    rig.emplace(engine(), name, prefix, myGA, &node().root());
     if (rig->init() < 0) carComplete = failCode;
 }
 

@@ -131,6 +131,27 @@ TEST_F(WheelDataTest, EachMissingNodeGivesItsCodeAndLeavesTheRigInert) {
     }
 }
 
+TEST_F(WheelDataTest, TwoCarsInOneSceneEachTakeTheirOwnCorners) {
+    pf::Node& first = car(0.5f);
+    pf::Node& second = car(0.5f);
+    second.setPosition({5.0f, 0.5f, 0.0f});
+    corner(first, "LFWheel", -0.1f, 0.15f);
+    corner(second, "LFWheel", -0.1f, 0.15f);
+
+    WheelData firstRig(sim.engine, "LFWheel", "Wheel", item({}), &first);
+    WheelData secondRig(sim.engine, "LFWheel", "Wheel", item({}), &second);
+    ASSERT_EQ(firstRig.init(), 0.0f);
+    ASSERT_EQ(secondRig.init(), 0.0f);
+    EXPECT_TRUE(firstRig.getWheel()->isChildOf(first));
+    EXPECT_TRUE(secondRig.getWheel()->isChildOf(second));
+    EXPECT_TRUE(secondRig.uwObject.get()->isChildOf(second));
+
+    // A root without the corner's nodes finds none, even though another car carries them.
+    pf::Node& bare = car(0.5f);
+    WheelData bareRig(sim.engine, "LFWheel", "Wheel", item({}), &bare);
+    EXPECT_EQ(bareRig.init(), WheelData::kNoCollider);
+}
+
 TEST_F(WheelDataTest, KeysSetTheRaycastWheelAndTheJoint) {
     pf::Node& root = car(2.0f);
     root.getComponent<pf::RigidBody>()->setMass(2.0f);
