@@ -9,8 +9,11 @@
 #include "contact/WaterRendererFix.h"
 #include "core/Context.h"
 #include "core/MainMenuTitles.h"
+#include "model/HeliController.h"
 #include "model/ModelContext.h"
 #include "model/ModelContext1.h"
+#include "model/PropRender.h"
+#include "model/Propeller1.h"
 #include "model/RotCube.h"
 #include "model/Rotate.h"
 #include "model/Sphere.h"
@@ -89,6 +92,47 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
     registry.add<RotCube>("RotCube").field("rotSpeed", &RotCube::rotSpeed).field("tex", &RotCube::tex);
     registry.add<Rotate>("Rotate").field("rotationsPerSecond", &Rotate::rotationsPerSecond);
     registry.add<Sphere>("Sphere").field("maxTime", &Sphere::maxTime).field("maxHit", &Sphere::maxHit);
+    registry.add<HeliController>("HeliController")
+        .field("cyclicCoef", &HeliController::cyclicCoef)
+        .field("tailCoef", &HeliController::tailCoef)
+        .field("thrustCoef", &HeliController::thrustCoef)
+        .field("pitchCoefAudio", &HeliController::pitchCoefAudio)
+        .field("pitchCoefThrust", &HeliController::pitchCoefThrust)
+        .field("pitchThrustSpd", &HeliController::pitchThrustSpd)
+        .field("transLiftSpeed", &HeliController::transLiftSpeed)
+        .field("flybarTiltAngle", &HeliController::flybarTiltAngle)
+        .field("coningCoef", &HeliController::coningCoef)
+        .field("fixedPithFlag", &HeliController::fixedPithFlag)
+        .field("cyclicDampCoef", &HeliController::cyclicDampCoef)
+        .field("tailDampCoef", &HeliController::tailDampCoef)
+        .field("mainDirParam", &HeliController::mainDirParam)
+        .field("tailDirParam", &HeliController::tailDirParam)
+        .field("localDragPos", &HeliController::localDragPos)
+        .field("dragCoef", &HeliController::dragCoef)
+        .field("rocket", &HeliController::rocket);
+    registry.add<Propeller1>("Propeller1")
+        .field("channel", &Propeller1::channel)
+        .field("reverse", &Propeller1::reverse)
+        .field("liftVect", &Propeller1::liftVect)
+        .field("optSpeed", &Propeller1::optSpeed)
+        .field("maxSpeed", &Propeller1::maxSpeed)
+        .field("thrustZero", &Propeller1::thrustZero)
+        .field("thrustOpt", &Propeller1::thrustOpt)
+        .field("pitchCoefMax", &Propeller1::pitchCoefMax)
+        .field("pitchCoefMin", &Propeller1::pitchCoefMin)
+        .field("propDampCoef", &Propeller1::propDampCoef)
+        .field("propWashCoef", &Propeller1::propWashCoef)
+        .field("zRotDampCoef", &Propeller1::zRotDampCoef)
+        .field("yRotDampCoef", &Propeller1::yRotDampCoef)
+        .field("xRotDampCoef", &Propeller1::xRotDampCoef);
+    registry.add<PropRender>("PropRender")
+        .field("rotspd", &PropRender::rotspd)
+        .field("type", &PropRender::type)
+        .field("trim", &PropRender::trim)
+        .field("tr0", &PropRender::tr0)
+        .field("tr1", &PropRender::tr1)
+        .field("tr2", &PropRender::tr2)
+        .field("rotVect", &PropRender::rotVect);
 }
 
 }  // namespace rcsim
