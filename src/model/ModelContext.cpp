@@ -190,17 +190,7 @@ void ModelContext::update() {
 }
 
 void ModelContext::fixedUpdate() {
-    if (Context* context = ctx.get(); context != nullptr && mType == ModelControl::M_HELI) checkUnderWater(*context);
     if (mType == ModelControl::M_CAR) carFixedUpdate();
-}
-
-void ModelContext::checkUnderWater(Context& context) {
-    const bool below = node().position().y < context.groundLevel;
-    if (below && !underWater_) {
-        pf::Log::info("---------------------under water");
-        if (context.crashFlag == 0) context.crashFlag = 1;
-    }
-    underWater_ = below;
 }
 
 void ModelContext::onCollisionStay(const pf::Collision& collision) {

@@ -19,10 +19,7 @@
 //
 // Each frame it counts the context's use time, once, with the frame time (the
 // stock parts leave that to it); each physics step it marks a crash when a
-// collider named "prop1" touches something, a stock helicopter whose node
-// sinks below the context's ground level is crashed and logged once per
-// sinking (the "under water" line; the stock parts leave that to it too), and
-// a car (mType M_CAR) is
+// collider named "prop1" touches something, and a car (mType M_CAR) is
 // driven: four wheel rigs built at the first car step (keys "LFname",
 // "RFname", "LBname", "RBname" give their key prefixes), the front ones
 // steered from the rudder axis with an extra angle on the inner wheel, each
@@ -143,10 +140,8 @@ private:
     /// Skill level 1..3 of the context (1 without one).
     int skillIndex() const;
     void readCarKeys();
-    void checkUnderWater(Context& context);
     void initRig(std::optional<WheelData>& rig, const char* name, const char* prefixKey, float failCode);
 
-    bool underWater_ = false;               ///< the helicopter is below the ground level (logged once per sinking)
     pf::Handle<pf::Collider> ownCollider_;  ///< this node's own collider (the anti-roll bars need one)
     pf::Handle<pf::AudioSource> sound_;     ///< this node's engine sound
 };

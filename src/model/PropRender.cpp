@@ -50,7 +50,7 @@ void PropRender::applyPreset() {
 void PropRender::update() {
     const ModelContext* model = mctx.get();
     if (model == nullptr) return;
-    const float rpm = engineSpeed(*model);
+    const float rpm = model->rpm;
     rot = rpm * rotspd * engine().time().deltaTime();
     pf::Node& own = node();
     own.setLocalRotation(own.localRotation() * pf::Quat::angleAxis(-rot * kDegreesPerRadian, rotVect));

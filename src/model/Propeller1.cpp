@@ -55,7 +55,7 @@ void Propeller1::fixedUpdate() {
         if (rise > 0) f *= 1 - std::min(rise, kWaterClearRise) / kWaterClearRise;
     }
     if (context->crashFlag > 0) f = 0;
-    setEngineSpeed(*model, f * 0.5f);
+    model->rpm = f * 0.5f;
     f *= 0.5f;
 
     pf::RigidBody* body = model->body.get();

@@ -30,20 +30,6 @@ class RigidBody;
 class Context;
 class ModelContext;
 
-/// The engine speed the stock model controller shares between its propellers and their renderers; a
-/// controller without one reads 0 and keeps nothing.
-template <class Model>
-float engineSpeed(const Model& model) {
-    if constexpr (requires { model.rpm; })
-        return model.rpm;
-    else
-        return 0;
-}
-template <class Model>
-void setEngineSpeed(Model& model, float rpm) {
-    if constexpr (requires { model.rpm; }) model.rpm = rpm;
-}
-
 class Propeller1 : public pf::Cloneable<Propeller1> {
 public:
     static constexpr float kWaterClearRise = 0.1f;  ///< m above the water at which a boat's thrust is gone

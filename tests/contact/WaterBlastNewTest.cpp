@@ -63,6 +63,7 @@ public:
         }
         if (options.context) {
             context = &sim.engine.createNode("Context").addComponent<Context>();
+            context->totalUseTime = 0;  // counted from 0: no stored preferences in this scene
             context->modelObject = root.handle();
             if (options.hub) {
                 hub = &sim.engine.createNode("Controller2").addComponent<Controller>();

@@ -318,29 +318,6 @@ TEST(ModelContext, UseTimeIsCountedOncePerFrameWhateverTheStep) {
     }
 }
 
-TEST(ModelContext, UnderWaterIsLoggedOncePerSinkingOfAHelicopter) {
-    for (const float kind : {float(ModelControl::M_HELI), float(ModelControl::M_BOAT)}) {
-        SCOPED_TRACE(kind);
-        const bool heli = kind == ModelControl::M_HELI;
-        StockScene scene;
-        scene.connectHub();
-        scene.ctx().groundLevel = -1.7f;  // no ground in the scene: the probe leaves it
-        ModelContext& mc = scene.stockModel("Heli", kind, 120, true, -5);
-        pf::LogCapture log;
-        scene.runFrames(10);
-        EXPECT_EQ(log.count("under water"), heli ? 1 : 0);
-        EXPECT_EQ(scene.ctx().crashFlag, heli ? 1 : 0);
-
-        scene.ctx().crashFlag = 2;  // a crash already being handled is left as it is
-        mc.node().setPosition({0, 0, 0});
-        scene.runFrames(5);
-        mc.node().setPosition({0, -5, 0});
-        scene.runFrames(5);
-        EXPECT_EQ(log.count("under water"), heli ? 2 : 0);
-        EXPECT_EQ(scene.ctx().crashFlag, 2);
-    }
-}
-
 TEST(ModelContext, APropellerThatTouchesSomethingMarksACrash) {
     struct Row {
         const char* collider;  ///< name of the model's collider node

@@ -17,11 +17,6 @@
 namespace rcsim {
 namespace {
 
-template <class Model>
-constexpr bool kSharesEngineSpeed = requires(Model model) {
-    model.rpm;
-};
-
 constexpr float kFrame = 1.0f / 60;
 
 /// A headless scene: a stock model's top node with its controller and a drawn propeller below it.
@@ -103,31 +98,20 @@ TEST(PropRender, TheTrimIsHeldBelowFullSpeed) {
     EXPECT_FLOAT_EQ(scene.render->trim, 0);
 }
 
-/// Spin and fade at given engine speeds, written through Model so that a controller without one compiles.
-template <class Model>
-void expectSpinAndFade() {
-    if constexpr (!kSharesEngineSpeed<Model>) {
-        GTEST_SKIP() << "the stock model controller has no engine speed field";
-    } else {
-        struct Row {
-            float rpm, alpha;
-        };
-        const Row rows[] = {{0.3f, 1}, {0.3001f, 0.4f}, {0.65f, 0.25f}, {1, 0.1f}};
-        for (const Row& row : rows) {
-            PropScene scene(1);
-            Model& shared = *scene.model;
-            shared.rpm = row.rpm;
-            scene.frame();
-            EXPECT_NEAR(scene.alpha(), row.alpha, 1e-3f) << row.rpm;
-            const float degrees = row.rpm * 666 * kFrame * 180 / 3.14159265f;
-            const pf::Quat expected = pf::Quat::angleAxis(-degrees, pf::Vec3::up());
-            EXPECT_NEAR(pf::Quat::angle(scene.propeller->localRotation(), expected), 0, 0.01f) << row.rpm;
-        }
-    }
-}
-
 TEST(PropRender, TheEngineSpeedSpinsAndFades) {
-    expectSpinAndFade<ModelContext>();
+    struct Row {
+        float rpm, alpha;
+    };
+    const Row rows[] = {{0.3f, 1}, {0.3001f, 0.4f}, {0.65f, 0.25f}, {1, 0.1f}};
+    for (const Row& row : rows) {
+        PropScene scene(1);
+        scene.model->rpm = row.rpm;
+        scene.frame();
+        EXPECT_NEAR(scene.alpha(), row.alpha, 1e-3f) << row.rpm;
+        const float degrees = row.rpm * 666 * kFrame * 180 / 3.14159265f;
+        const pf::Quat expected = pf::Quat::angleAxis(-degrees, pf::Vec3::up());
+        EXPECT_NEAR(pf::Quat::angle(scene.propeller->localRotation(), expected), 0, 0.01f) << row.rpm;
+    }
 }
 
 }  // namespace

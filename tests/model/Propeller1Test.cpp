@@ -20,11 +20,6 @@ namespace {
 using pf::Vec3;
 using pf::test::SimTestContext;
 
-template <class Model>
-constexpr bool kSharesEngineSpeed = requires(Model model) {
-    model.rpm;
-};
-
 struct PropOptions {
     float mType = ModelControl::M_PLANE;
     bool sound = false;
@@ -38,6 +33,7 @@ public:
     explicit StockProp(SimTestContext& sim, const PropOptions& options = {}) {
         Controller::shared.reset();
         context = &sim.engine.createNode("Context").addComponent<Context>();
+        context->totalUseTime = 0;  // counted from 0: no stored preferences in this scene
         hub = &sim.engine.createNode("Controller2").addComponent<Controller>();
         hub->cd = std::make_shared<ControlerData>();
         context->ctl = hub->handle<Controller>();
@@ -54,6 +50,11 @@ public:
         pf::Node& node = sim.engine.createNode("propeller1", root);
         if (options.collider) node.addComponent<pf::SphereCollider>().setRadius(0.1f);
         prop = &node.addComponent<Propeller1>();
+        // The start-up step: the stock controller gives the body a start-up climb of 1 m/s; back to rest.
+        sim.step();
+        root->setPosition({});
+        body->setVelocity({});
+        body->setAngularVelocity({});
     }
     ~StockProp() { Controller::shared.reset(); }
     StockProp(const StockProp&) = delete;
@@ -188,25 +189,14 @@ TEST(Propeller1, TheEngineSoundFollowsTheThrottle) {
     }
 }
 
-/// The engine speed each step, read through Model so that a controller without one compiles (and skips).
-template <class Model>
-void expectEngineSpeedShared() {
-    if constexpr (!kSharesEngineSpeed<Model>) {
-        GTEST_SKIP() << "the stock model controller has no engine speed field";
-    } else {
-        for (const float axis : {-1.0f, 0.0f, 1.0f}) {
-            SimTestContext sim;
-            StockProp model(sim);
-            model.throttle(axis);
-            sim.step();
-            const Model& shared = *model.model;
-            EXPECT_NEAR(shared.rpm, (axis + 1) / 2, 1e-5f);
-        }
-    }
-}
-
 TEST(Propeller1, TheEngineSpeedIsSharedWithTheModel) {
-    expectEngineSpeedShared<ModelContext>();
+    for (const float axis : {-1.0f, 0.0f, 1.0f}) {
+        SimTestContext sim;
+        StockProp model(sim);
+        model.throttle(axis);
+        sim.step();
+        EXPECT_NEAR(model.model->rpm, (axis + 1) / 2, 1e-5f);
+    }
 }
 
 TEST(Propeller1, RotationDampingSlowsTheTurnWithTheEngine) {
@@ -244,9 +234,9 @@ TEST(Propeller1, CountsTheWaterVolumesItIsIn) {
         box.setTrigger(true);
         node.addComponent<FluidVolume>();
     };
+    StockProp model(sim, {.mType = ModelControl::M_PLANE, .collider = true});  // started before the pools
     pool("PoolA", 0, 0);
     pool("PoolB", 5, 0.5f);
-    StockProp model(sim, {.mType = ModelControl::M_PLANE, .collider = true});
     model.throttle(-1);
     model.root->setPosition({-8, -0.3f, 0});
     model.body->setVelocity({4, 0, 0});
