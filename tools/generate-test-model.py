@@ -6,7 +6,8 @@ the model assembly and of the parts that plug into it:
         params.txt                             "$Glider1 Tow": rides on the Glider1 kit with its Tow overlay
         data/body.ac                           visible model: fuselage, wing, tail, moving elevator, rudder
                                                and propeller (pivot markers), old-style gear legs
-        data/fmodel.ac                         flight model: Wing, Tailplane, Elevator, Rudder, PropellerNose
+        data/fmodel.ac                         flight model: Wing (set nose-up against the tailplane),
+                                               Tailplane, Elevator, Rudder, PropellerNose
         data/colbody.ac                        collision boxes named after the body nodes
         wavdata/plane.wav, wavdata/crash1.wav  the plane sound set
     tests/fixtures/model/resources/            a resources root for the template
@@ -60,8 +61,16 @@ MATERIALS = [  # name, rgb
 WHITE, RED, DARK = 0, 1, 2
 
 
-def box(name, centre, half, material=WHITE):
-    return {"name": name, "centre": centre, "half": half, "material": material}
+def box(name, centre, half, material=WHITE, axes=IDENTITY):
+    """A box about its centre (engine axes, m), its half sizes along axes (world axes unless turned)."""
+    return {"name": name, "centre": centre, "half": half, "material": material, "axes": axes}
+
+
+def pitched(degrees):
+    """The frame of a surface turned about x, its leading edge (+z) up by degrees."""
+    a = math.radians(degrees)
+    c, s = round(math.cos(a), 9), round(math.sin(a), 9)
+    return ((1, 0, 0), (0, c, -s), (0, s, c))
 
 
 # Fixed parts of the body (engine axes, m).
@@ -88,9 +97,16 @@ ELEVATOR = pivot("Elevator", (0, 0.05, -0.6), IDENTITY, [box("elevator", (0, 0.0
 RUDDER = pivot("Rudder", (0, 0.15, -0.6), RUDDER_FRAME, [box("rudder", (0, 0.15, -0.625), (0.003, 0.1, 0.025))])
 PROPELLER = pivot("PropellerNose", (0, 0, 0.42), PROP_FRAME, [box("blade", (0, 0, 0.42), (0.1, 0.012, 0.005), DARK)])
 
+# The wing's incidence against the tailplane, degrees, leading edge up. With every surface at zero
+# incidence a symmetric-airfoil plane can only trim at no lift, so it dives steeply; set this much
+# nose-up, the wing trims at about the incidence, where it carries the plane at a glider's speed.
+WING_INCIDENCE = 4.5
+WING_FRAME = pitched(WING_INCIDENCE)
+
 # The flight model: every lifting surface and the propeller on its own pivot.
 FLIGHT_MODEL = [
-    pivot("Wing", (0, 0.06, 0.025), IDENTITY, [box("wingsurface", (0, 0.06, 0.025), (0.75, 0.001, 0.075))]),
+    pivot("Wing", (0, 0.06, 0.025), WING_FRAME,
+          [box("wingsurface", (0, 0.06, 0.025), (0.75, 0.001, 0.075), axes=WING_FRAME)]),
     pivot("Tailplane", (0, 0.05, -0.55), IDENTITY, [box("tailsurface", (0, 0.05, -0.55), (0.2, 0.001, 0.05))]),
     pivot("Elevator", (0, 0.05, -0.6), IDENTITY, [box("elevsurface", (0, 0.05, -0.625), (0.2, 0.001, 0.025))]),
     pivot("Rudder", (0, 0.15, -0.6), RUDDER_FRAME, [box("ruddsurface", (0, 0.15, -0.625), (0.001, 0.1, 0.025))]),
@@ -182,7 +198,8 @@ KIT_PARAMS = [
     "controlledPartType liftsurface",
     "controlledAxisName x",
     "controlledPartMovement rotate",
-    "servoLinkRatio 0.5",
+    # Reversed: forward stick (+) turns the elevator trailing edge down, so the nose drops.
+    "servoLinkRatio -0.5",
     "servoLinkTrim 0",
     "#end servo.elevator",
     "#begin servo.rudder",
@@ -311,9 +328,14 @@ def to_local(frame, centre, point):
     return tuple(sum(frame[axis][i] * d[i] for i in range(3)) for axis in range(3))
 
 
-def local_half(frame, half):
-    """Half sizes of a world box seen in a frame whose axes are world axes, permuted or negated."""
-    return tuple(sum(abs(frame[axis][i]) * half[i] for i in range(3)) for axis in range(3))
+def local_half(frame, item):
+    """Half sizes of a box seen in a frame: its own when it is turned with the frame, else those of a
+    world-axes box in a frame whose axes are world axes, permuted or negated."""
+    axes = item.get("axes", IDENTITY)
+    if axes == frame:
+        return item["half"]
+    assert axes == IDENTITY, item["name"]
+    return tuple(sum(abs(frame[axis][i]) * item["half"][i] for i in range(3)) for axis in range(3))
 
 
 def quaternion(frame):
@@ -355,8 +377,11 @@ def ac_point(point):
 
 
 def ac_box(item):
-    corners, quads = box_corners(item["centre"], item["half"])
-    corners = [(x, y, z) for x, y, z in corners]
+    corners, quads = box_corners((0, 0, 0), item["half"])
+    # Turned into engine axes (a proper rotation keeps the winding) and moved to the centre.
+    axes = item.get("axes", IDENTITY)
+    corners = [add(item["centre"], tuple(sum(axes[axis][i] * c[axis] for axis in range(3)) for i in range(3)))
+               for c in corners]
     lines = ['OBJECT poly', 'name "%s"' % item["name"], "numvert 8"]
     lines += [ac_point(c) for c in corners]
     lines.append("numsurf 6")
@@ -419,7 +444,7 @@ def kit_flight_model():
         for item in part["objects"]:
             mesh = item["name"]
             meshes[mesh + ".obj"] = obj_mesh(mesh, to_local(part["frame"], part["centre"], item["centre"]),
-                                             local_half(part["frame"], item["half"]))
+                                             local_half(part["frame"], item))
             objects.append({"name": item["name"], "mesh": TEMPLATE_PATH + "/" + mesh})
         rot = {"name": part["prefix"] + "_rot", "children": objects}
         children.append({"name": part["prefix"] + "_mov", "position": list(part["centre"]),

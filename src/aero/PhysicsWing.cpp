@@ -62,6 +62,7 @@ void PhysicsWing::applyDragSphereCoefs() {
 
 void PhysicsWing::remapHandles(pf::HandleRemap& remap) {
     remap(thrustWash, wheel, wgo, uw, wheelSphereCollider, waterSpereCol, throttleProp_);
+    jets.remapHandles(remap);
     PhysicsPart::remapHandles(remap);
 }
 

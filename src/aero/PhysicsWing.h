@@ -20,11 +20,15 @@
 // (area, half-extents, centre), chooses the airfoil, and turns some surfaces
 // into something else: a float driving a buoyancy body, a jointed axis moved
 // under another node, or a wheel on a raycast wheel rig (node name + "-col").
+// A surface whose "waterJet" is above 0 also builds that many water jets under
+// its node (once: a copy keeps its copied jets), re-tuned each frame from the
+// model's engine speed.
 // A step with no length, a surface without area, a pose or flow that is not
 // finite adds no force.
 
 #include "aero/Airfoil.h"
 #include "aero/PhysicsPart.h"
+#include "contact/WaterJetSystem.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Handle.h"
 
@@ -56,9 +60,11 @@ public:
     /// Takes as its prop-wash source the last propeller among props named as its "thrustWashName".
     void findPropWashProps(const ControlSources& props);
 
-    /// The start-up: float, jointed axis or wheel rig, else the mesh's measures and the airfoil.
+    /// The start-up: water jets, then float, jointed axis or wheel rig, else the mesh's measures and the
+    /// airfoil.
     void start() override;
-    /// Per frame: the water and wheel spheres by the hull's conversion, the wheel visuals.
+    /// Per frame: the jets by the engine speed, the water and wheel spheres by the hull's conversion, the
+    /// wheel visuals.
     void update() override;
 
     /// Area, half-extents and centre from the mesh of the part's own node; none leaves area 0.
@@ -77,7 +83,7 @@ public:
     /// induced drag of 25 times its drag. Other types keep theirs.
     void applyDragSphereCoefs();
 
-    /// A surface copied with its model blows with the copied propeller's wash.
+    /// A surface copied with its model blows with the copied propeller's wash and drives its copied jets.
     void remapHandles(pf::HandleRemap& remap) override;
 
     /// The force computation of one step, dt in s.
@@ -113,6 +119,7 @@ public:
     float wheelVisualSuspCoef = 1;
     float wheelSuspParent = 0;  ///< 1: the suspension moves the node three levels above the mesh
     std::int32_t waterJet = 0;  ///< number of water jets
+    WaterJetSystem jets;        ///< built at start-up when waterJet is above 0, re-tuned each frame
     pf::Vec3 wFloatPos;         ///< m, float box centre, part frame
     pf::Vec3 wFloatRot;         ///< degrees, the part node's local Euler angles
     pf::Vec3 wFloatScale = pf::Vec3::one();
@@ -185,6 +192,7 @@ protected:
 private:
     void readParameters(const ParamsRecord& record);
     void readFloatKeys(const ParamsRecord& record);
+    void startJets(const ParamsRecord& record);
     void setUpFloat();
     void setUpJointedAxis();
     void buildWheelRig(pf::Node& target);

@@ -165,8 +165,9 @@ void PhysicsWing::start() {
     const ParamsRecord* record = pr();
     if (record != nullptr) {
         isDummy = record->pType == ParamsRecord::T_DUMMYSURFACE;
-        const float jets = record->getParamNum(0, "waterJet");
-        waterJet = jets > 0 ? static_cast<std::int32_t>(std::min(jets, kMaxWaterJets)) : 0;
+        const float count = record->getParamNum(0, "waterJet");
+        waterJet = count > 0 ? static_cast<std::int32_t>(std::min(count, kMaxWaterJets)) : 0;
+        startJets(*record);
     }
     if (wColRadius > 0) {
         auto& sphere = node().addComponent<pf::SphereCollider>();
@@ -186,6 +187,13 @@ void PhysicsWing::start() {
     }
     getMeshInfo();
     chooseAirfoil();
+}
+
+void PhysicsWing::startJets(const ParamsRecord& record) {
+    // A copied surface carries the jets it was copied with.
+    if (waterJet <= 0 || jets.built()) return;
+    jets.initJetSystem(record, static_cast<float>(waterJet), node());
+    if (const ModelControl* model = mctx()) jets.setJetSystem(0, *model);
 }
 
 void PhysicsWing::setUpFloat() {
@@ -355,6 +363,7 @@ void PhysicsWing::setWheelParams() {
 void PhysicsWing::update() {
     const ModelControl* model = mctx();
     if (model == nullptr) return;
+    if (waterJet > 0) jets.setJetSystem(model->rpm, *model);
     const bool hullOut = model->transHullConv == 1;
     if (pf::SphereCollider* water = waterSpereCol.get()) water->setEnabled(hullOut);
     if (pf::SphereCollider* sphere = wheelSphereCollider.get()) sphere->setEnabled(!hullOut);

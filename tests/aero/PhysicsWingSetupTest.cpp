@@ -10,6 +10,7 @@
 #include "platform/physics/SimTestContext.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/render/ParticleSystem.h"
 #include "radio/GearBoxInterface.h"
 
 #include <gtest/gtest.h>
@@ -595,6 +596,55 @@ TEST(PhysicsWingSetup, TheFullNameListsTheAncestors) {
     pf::Node& b = model.sim.engine.createNode("b", &a);
     EXPECT_EQ(PhysicsWing::getFullName(b), "b-a-Model");
     EXPECT_EQ(PhysicsWing::getFullName(model.root), "Model");
+}
+
+// A surface with water jets builds them under its own node at start-up, idle; each frame they follow the
+// model's engine speed (through its screw immersion); a copy of the model drives its own copied jets.
+TEST(PhysicsWingSetup, ASurfaceWithWaterJetsBuildsThemAndACopyDrivesItsOwn) {
+    Model model;
+    model.model.propWaterCoef = 1;
+    model.model.rpm = 0.5f;  // the start-up sets the jets for a stopped engine all the same
+    PhysicsWing& wing = model.surface({{"waterJet", {"2"}}, {"wControlMode", {"1", "0", "1"}}});
+    wing.setMctx(&model.model);
+    wing.start();
+    ASSERT_EQ(wing.jets.waterJet, 2);
+    ASSERT_TRUE(wing.jets.built());
+    EXPECT_EQ(wing.jets.waterJetObj[1]->parent(), &wing.node());
+    EXPECT_EQ(wing.jets.psysArr[0]->emission.rateOverTime, 0.0f);
+    wing.update();
+    EXPECT_NEAR(wing.jets.psysArr[0]->emission.rateOverTime, 50, 1e-3f);
+    wing.start();
+    EXPECT_EQ(wing.node().childCount(), 2u) << "a second start builds no second set of jets";
+
+    pf::Node& copy = model.sim.engine.instantiate(model.root);
+    ASSERT_EQ(copy.childCount(), 1u);
+    PhysicsWing& copied = *copy.child(0)->getComponent<PhysicsWing>();
+    ModelControl& copiedModel = *copy.getComponent<ModelControl>();
+    ASSERT_EQ(copied.mctx(), &copiedModel);
+    ASSERT_TRUE(copied.jets.built());
+    EXPECT_EQ(copied.jets.waterJetObj[0]->parent(), &copied.node());
+    EXPECT_NE(copied.jets.psysArr[0].get(), wing.jets.psysArr[0].get());
+    copiedModel.propWaterCoef = 1;  // running state: a copied controller starts afresh
+    copiedModel.rpm = 1;
+    copied.start();
+    copied.update();
+    EXPECT_EQ(copied.node().childCount(), 2u) << "the copy's start builds no second set of jets";
+    EXPECT_NEAR(copied.jets.psysArr[0]->emission.rateOverTime, 100, 1e-3f);
+    EXPECT_NEAR(wing.jets.psysArr[0]->emission.rateOverTime, 50, 1e-3f) << "the original's jets are its own";
+}
+
+// Without a positive count no jet is built and the frames leave the node alone.
+TEST(PhysicsWingSetup, WithoutAJetCountNoJetIsBuilt) {
+    for (const char* count : {"0", "-2", "nan", "x"}) {
+        Model model;
+        PhysicsWing& wing = model.surface({{"waterJet", {count}}});
+        wing.setMctx(&model.model);
+        wing.start();
+        wing.update();
+        EXPECT_EQ(wing.waterJet, 0) << count;
+        EXPECT_FALSE(wing.jets.built()) << count;
+        EXPECT_EQ(wing.node().childCount(), 0u) << count;
+    }
 }
 
 }  // namespace

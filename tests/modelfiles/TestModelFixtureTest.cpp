@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -130,11 +131,16 @@ TEST_F(TestModelFixture, PivotFramesGiveTheHingeAndThrustAxes) {
         pf::Vec3 position, right, up, forward;  ///< world
     };
     const pf::Vec3 x = pf::Vec3::right(), y = pf::Vec3::up(), z = pf::Vec3::forward();
+    // The wing is set 4.5 degrees nose-up against the tailplane: its leading edge (forward) turned up.
+    const float incidence = 4.5f * 0.017453292f;
+    const pf::Vec3 wingUp{0, std::cos(incidence), -std::sin(incidence)};
+    const pf::Vec3 wingForward{0, std::sin(incidence), std::cos(incidence)};
     const std::vector<Row> rows = {
         {&body, "Elevator_mov", {0, 0.05f, -0.6f}, x, y, z},    // hinge along x
         {&body, "Rudder_mov", {0, 0.15f, -0.6f}, y, -x, z},     // a vertical surface: span up
         {&body, "PropellerNose_mov", {0, 0, 0.42f}, x, z, -y},  // thrust axis (local up) forward
-        {&flight, "Wing_mov", {0, 0.06f, 0.025f}, x, y, z},      {&flight, "Rudder_mov", {0, 0.15f, -0.6f}, y, -x, z},
+        {&flight, "Wing_mov", {0, 0.06f, 0.025f}, x, wingUp, wingForward},
+        {&flight, "Rudder_mov", {0, 0.15f, -0.6f}, y, -x, z},
         {&flight, "PropellerNose_mov", {0, 0, 0.42f}, x, z, -y},
     };
     for (const Row& row : rows) {
