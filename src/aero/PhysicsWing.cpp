@@ -61,7 +61,7 @@ void PhysicsWing::applyDragSphereCoefs() {
 }
 
 void PhysicsWing::remapHandles(pf::HandleRemap& remap) {
-    remap(thrustWash, wheel, wgo, uw, wheelSphereCollider, waterSpereCol, throttleProp_);
+    remap(thrustWash, wheel, wgo, uw, wheelSphereCollider, waterSpereCol);
     jets.remapHandles(remap);
     PhysicsPart::remapHandles(remap);
 }

@@ -210,7 +210,6 @@ private:
     void reportNonFinite(const char* what);
 
     pf::Vec3 liftDirection_{0, 1, 0};       ///< part frame, unit: kept through near-0 and near-90 angles
-    pf::Handle<PhysicsProp> throttleProp_;  ///< the propeller giving the model's sound: its drive's throttle
     bool reportedNonFinite_ = false;
 };
 

@@ -9,7 +9,6 @@
 #include "contact/UniversalWheel.h"
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
-#include "radio/GearBoxInterface.h"
 
 #include "platform/io/Log.h"
 #include "platform/io/TextNumbers.h"
@@ -276,17 +275,6 @@ void PhysicsWing::buildWheelRig(pf::Node& target) {
     rig.setLayer(ModelControl::LAYER_MODEL_COLLIDER);
     wheelSphereCollider = sphere.handle<pf::SphereCollider>();
     setWheelParams();
-
-    // The throttle that releases the brake: the drive of the propeller that gives the model its sound.
-    if (const ModelControl* model = mctx(); model != nullptr && model->props) {
-        for (const auto& handle : *model->props) {
-            const PhysicsProp* prop = handle.get();
-            if (prop != nullptr && !prop->isDummy && prop->controlSound == 1) {
-                throttleProp_ = handle;
-                break;
-            }
-        }
-    }
 }
 
 void PhysicsWing::chooseAirfoil() {
@@ -393,9 +381,8 @@ void PhysicsWing::updateWheelPos() {
 }
 
 float PhysicsWing::throttlePosition() const {
-    const PhysicsProp* prop = throttleProp_.get();
-    const GearBoxInterface* drive = prop != nullptr ? prop->controllingPartGearBox.get() : nullptr;
-    const float t = drive != nullptr ? drive->getThrotPos() : 0;
+    const ModelControl* model = mctx();
+    const float t = model != nullptr ? model->curThrot : 0;
     return std::isfinite(t) ? t : 0;
 }
 

@@ -11,7 +11,6 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/ParticleSystem.h"
-#include "radio/GearBoxInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -378,17 +377,6 @@ TEST(PhysicsWingSetup, AWaterSphereIsOnOnlyWhileTheHullIsOut) {
     }
 }
 
-/// A drive whose throttle position the test sets.
-class Throttle : public GearBoxInterface {
-public:
-    float getNumberOfDriveshafts() const override { return 1; }
-    float getDrifeshaftRPM(float /*shaft*/, float /*rMI*/, float /*torque*/, float /*fdt*/) override { return 0; }
-    float getDrifeshaftRPM(float /*shaft*/) override { return 0; }
-    float getTorque(float /*shaft*/) const override { return 0; }
-    float getThrotPos() const override { return position; }
-    float position = 0;
-};
-
 /// A 2 kg model over the ground with a wheel part: flight model "WheelL" > "WheelL_rot" > part node
 /// "WheelLPart"; in the body tree "WheelL" > "WheelLHub" > "tyre", a wheel mesh of half-extents
 /// (0.05, 0.12, 0.12), its centre 0.2 m below the model's origin.
@@ -399,8 +387,6 @@ struct WheelRig {
         body.setMass(2);
         body.setInertiaTensor({1, 1, 1});
         model.model.body = body.handle<pf::RigidBody>();
-        model.model.props = std::vector<pf::Handle<PhysicsProp>>{prop.handle<PhysicsProp>()};
-        prop.controllingPartGearBox.set(&throttle);
 
         pf::Engine& engine = model.sim.engine;
         pf::Node& bodyTree = engine.createNode("body", &model.root);
@@ -432,8 +418,6 @@ struct WheelRig {
 
     Model model;
     pf::RigidBody& body = model.root.addComponent<pf::RigidBody>();
-    PhysicsProp& prop = model.sim.engine.createNode("prop", &model.root).addComponent<PhysicsProp>();
-    Throttle throttle;
     pf::Node* tyre = nullptr;
     PhysicsWing* wing = nullptr;
 };
@@ -528,11 +512,11 @@ TEST(PhysicsWingSetup, AWheelRestsAndItsBrakeReleasesOnMotionOrThrottle) {
     EXPECT_NEAR(wheel.damping, 20, 0.1f);
     EXPECT_NEAR(wheel.forwardFrictionCoef, 0.4f, 1e-4f);
 
-    rig.throttle.position = 0.5f;
+    rig.model.model.curThrot = 0.5f;
     rig.model.sim.step();
     EXPECT_EQ(wheel.axisBrake, 0);
     EXPECT_NEAR(wheel.forwardFrictionCoef, 0.2f, 1e-4f);
-    rig.throttle.position = 0;
+    rig.model.model.curThrot = 0;
     rig.model.sim.step();
     EXPECT_FLOAT_EQ(wheel.axisBrake, 20);
 
@@ -558,7 +542,7 @@ TEST(PhysicsWingSetup, TheWheelsFrictionFollowsSpeedAndThrottle) {
         rig.model.sim.engine.runFrame(0);
         rig.body.setUseGravity(false);
         rig.body.setVelocity({0, 0, row.speed});
-        rig.throttle.position = row.throttle;
+        rig.model.model.curThrot = row.throttle;
         rig.wing->updateWheelForces();
         const UniversalWheel& wheel = *rig.wheel();
         EXPECT_NEAR(wheel.forwardFrictionCoef, row.friction, 1e-4f);
