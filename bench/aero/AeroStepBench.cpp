@@ -195,8 +195,8 @@ public:
         const double ours = found->second.aero;
         const double peer = found->second.bullet;
         const double ratio = ours / peer;
-        std::printf("%s aero step: ours %.3f us, peer %.3f us, ratio %.3f (goal %.2f: %s)\n", c.name, ours, peer,
-                    ratio, kGoalRatio, ratio <= kGoalRatio ? "ok" : "missed");
+        std::printf("%s aero step: ours %.3f us, peer %.3f us, ratio %.3f (goal %.2f: %s)\n", c.name, ours, peer, ratio,
+                    kGoalRatio, ratio <= kGoalRatio ? "ok" : "missed");
     }
 
 private:
