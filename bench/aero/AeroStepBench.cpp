@@ -7,6 +7,10 @@
 // fixed step; marks placed in the fixed-step order time the two stages. Around them (not timed) the model's radio parts
 // and frame work run and the body is put back on its circle. Summary line per model at the end: ours / peer (goal at
 // most 0.5).
+//
+// Fair on a shared machine: the stages count the processor time of this thread (wall time would also count the time
+// the process waits for a processor), the repetitions of the two models run interleaved in random order, and each
+// side of a model counts its fastest repetition.
 
 #include "model/ModelControl.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -22,17 +26,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
 namespace pf = rcsim::platform;
 namespace test = rcsim::test;
-using Clock = std::chrono::steady_clock;
 using rcsim::Controller;
 
 constexpr double kGoalRatio = 0.5;   ///< aero step / Bullet step
@@ -47,6 +53,13 @@ struct Case {
 
 const Case kPlane{"plane", &test::tenSurfacePlane, 15};
 const Case kHelicopter{"helicopter", &test::helicopter, 4};
+
+/// Processor seconds this thread has used.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 /// One model flying over the default field, and the time its steps took.
 class Flight {
@@ -70,12 +83,12 @@ public:
             return;
         }
         model_->wind = test::shippedWind(RCSIM_SHIPPED_RESOURCES, "SummerDay3");
-        marked_->beforeAero->reached = [this] { aeroStart_ = Clock::now(); };
-        marked_->afterAero->reached = [this] { aeroEnd_ = Clock::now(); };
+        marked_->beforeAero->reached = [this] { aeroStart_ = threadSeconds(); };
+        marked_->afterAero->reached = [this] { aeroEnd_ = threadSeconds(); };
         marked_->afterPhysics->reached = [this] {
-            const Clock::time_point physicsEnd = Clock::now();
-            aeroSeconds += std::chrono::duration<double>(aeroEnd_ - aeroStart_).count();
-            bulletSeconds += std::chrono::duration<double>(physicsEnd - aeroEnd_).count();
+            const double physicsEnd = threadSeconds();
+            aeroSeconds += aeroEnd_ - aeroStart_;
+            bulletSeconds += physicsEnd - aeroEnd_;
             ++steps;
         };
         run();  // start-up: the hub's sticks rest at -1 from here until moved
@@ -123,8 +136,8 @@ private:
     Controller* hub_ = nullptr;
     rcsim::ModelControl* model_ = nullptr;
     std::optional<test::MarkedAeroModel> marked_;
-    Clock::time_point aeroStart_;
-    Clock::time_point aeroEnd_;
+    double aeroStart_ = 0;
+    double aeroEnd_ = 0;
     float phase_ = 0;
 };
 
@@ -140,30 +153,75 @@ void BM_AeroStep(benchmark::State& state, const Case* c) {
         state.SkipWithError("the model did not assemble");
         return;
     }
+    f.aeroSeconds = f.bulletSeconds = f.steps = 0;
     for (auto _ : state) f.run();
+    if (f.steps <= 0) return;
+    state.counters["aero_us"] = f.aeroSeconds / f.steps * 1e6;
+    state.counters["bullet_us"] = f.bulletSeconds / f.steps * 1e6;
 }
 
-BENCHMARK_CAPTURE(BM_AeroStep, plane, &kPlane)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_AeroStep, helicopter, &kHelicopter)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+constexpr int kRepetitions = 10;
+constexpr double kRepetitionSeconds = 0.2;
 
-void printSummary(const Case& c) {
-    const Flight& f = flight(c);
-    if (f.steps <= 0 || f.bulletSeconds <= 0) return;
-    const double ours = f.aeroSeconds / f.steps;
-    const double peer = f.bulletSeconds / f.steps;
-    const double ratio = ours / peer;
-    std::printf("%s aero step: ours %.3f us, peer %.3f us, ratio %.3f (goal %.2f: %s)\n", c.name, ours * 1e6,
-                peer * 1e6, ratio, kGoalRatio, ratio <= kGoalRatio ? "ok" : "missed");
-}
+BENCHMARK_CAPTURE(BM_AeroStep, plane, &kPlane)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(kRepetitionSeconds)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(BM_AeroStep, helicopter, &kHelicopter)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(kRepetitionSeconds)
+    ->Repetitions(kRepetitions);
+
+/// Prints the runs as usual and keeps, per model, the fastest repetition of each stage (us per step).
+class StageTimeReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const auto aero = run.counters.find("aero_us");
+            const auto bullet = run.counters.find("bullet_us");
+            if (aero == run.counters.end() || bullet == run.counters.end()) continue;
+            Fastest& fastest = fastest_[run.run_name.function_name];
+            fastest.aero = fastest.aero > 0 ? std::fmin(fastest.aero, aero->second.value) : aero->second.value;
+            fastest.bullet =
+                fastest.bullet > 0 ? std::fmin(fastest.bullet, bullet->second.value) : bullet->second.value;
+        }
+    }
+
+    void printSummary(const Case& c) const {
+        const auto found = fastest_.find(std::string("BM_AeroStep/") + c.name);
+        if (found == fastest_.end() || found->second.bullet <= 0) return;
+        const double ours = found->second.aero;
+        const double peer = found->second.bullet;
+        const double ratio = ours / peer;
+        std::printf("%s aero step: ours %.3f us, peer %.3f us, ratio %.3f (goal %.2f: %s)\n", c.name, ours, peer, ratio,
+                    kGoalRatio, ratio <= kGoalRatio ? "ok" : "missed");
+    }
+
+private:
+    struct Fastest {
+        double aero = 0;
+        double bullet = 0;
+    };
+    std::map<std::string, Fastest> fastest_;  ///< by the benchmark's name
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Interleaved unless the command line says otherwise (a later flag wins).
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave.data());
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    printSummary(kPlane);
-    printSummary(kHelicopter);
+    StageTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary(kPlane);
+    reporter.printSummary(kHelicopter);
     benchmark::Shutdown();
     return 0;
 }

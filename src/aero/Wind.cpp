@@ -38,10 +38,13 @@ float maskAt(const std::vector<WindCurve>& masks, std::size_t axis, float x) {
 void Wind::calcWind(float dt) {
     loadWind();
     if (ws) ws->update(dt);
+    turnsStale_ = true;
+    refreshTurns();
 }
 
 void Wind::loadWind() {
     if (loadFlag == 0) return;
+    turnsStale_ = true;
     ws = nullptr;
     loadFlag = 0;
     if (windScriptName.empty()) return;
@@ -67,25 +70,46 @@ pf::Mat4 Wind::rotXYZ(const pf::Mat4& /*m*/, const pf::Vec3& vrot) {
                     pf::Vec4(sy, -sx * cy, cx * cy, 0), pf::Vec4(0, 0, 0, 1));
 }
 
+void Wind::refreshTurns() {
+    const std::size_t sources = ws ? ws->winDef.size() : 0;
+    if (!turnsStale_ && turnsScript_ == ws.get() && turns_.size() == sources && turnsDir_ == windDir) return;
+    windRot = rotXYZ(windRot, pf::Vec3(0, windDir * oneDeg, 0));
+    turns_.resize(sources);
+    for (std::size_t i = 0; i < sources; ++i) {
+        const WindDef& def = ws->winDef[i];
+        turns_[i].placement = rotXYZ(turns_[i].placement, def.windRotVec);
+        turns_[i].gust = sumAt(def.winGen, 0) * def.winGenSpeed;
+    }
+    turnsScript_ = ws.get();
+    turnsDir_ = windDir;
+    turnsStale_ = false;
+}
+
 pf::Vec3 Wind::getWindVect(const pf::Vec3& position) {
     if (!isFinite(position) || !ws || ws->winDef.empty()) return zeroVect;
-    windRot = rotXYZ(windRot, pf::Vec3(0, windDir * oneDeg, 0));
+    refreshTurns();
     const pf::Vec3 p = windRot.transformDirection(position);
     pf::Vec3 sum;
-    for (const WindDef& def : ws->winDef) {
+    for (std::size_t i = 0; i < turns_.size(); ++i) {
+        const WindDef& def = ws->winDef[i];
         if (def.winGenSpeed == 0) continue;
-        windRot2 = rotXYZ(windRot2, def.windRotVec);
-        const pf::Vec3 local = windRot2.transformDirection(p - def.windPos);
+        const SourceTurn& turn = turns_[i];
+        const pf::Vec3 local = turn.placement.transformDirection(p - def.windPos);
         const float dist = sumAt(def.winDist, p.z);
-        const float gen = sumAt(def.winGen, 0) * def.winGenSpeed;
         const float bendAt = dist * def.winDistScale + p.x;
         const float up = bendAngle(sumAt(def.winVer, bendAt), def.winVerClip, def.winVerDeg);
         const float side = bendAngle(sumAt(def.winHor, bendAt), def.winHorClip, def.winHorDeg);
         const float masks =
             maskAt(def.winMask, 2, local.z) * maskAt(def.winMask, 1, local.y) * maskAt(def.winMask, 0, local.x);
-        windRot1 = rotXYZ(windRot1, pf::Vec3(0, side, up));
-        const pf::Vec3 blow(windCoef * masks * gen, 0, 0);  // along the source's own x axis
-        sum = sum + windRot2.transformDirection(windRot1.transformDirection(blow));
+        // The source blows along its own x axis, bent up about z and sideways about y: the first column of
+        // rotXYZ(0, side, up) scaled by the blow.
+        const float blow = windCoef * masks * turn.gust;
+        const float cosUp = up == 0 ? 1.0f : std::cos(up);  // most sources bend one way only
+        const float sinUp = up == 0 ? up : std::sin(up);
+        const float cosSide = side == 0 ? 1.0f : std::cos(side);
+        const float sinSide = side == 0 ? side : std::sin(side);
+        const pf::Vec3 bent(cosSide * cosUp * blow, sinUp * blow, -sinSide * cosUp * blow);
+        sum = sum + turn.placement.transformDirection(bent);
     }
     const pf::Vec3 result = windRot.transformDirection(sum);
     return isFinite(result) ? result : zeroVect;

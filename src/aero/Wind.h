@@ -7,6 +7,11 @@
 // vector at their world position each physics step. The vector points towards
 // where the wind comes from: a part's velocity through the air is its velocity
 // over the ground plus this vector.
+//
+// What depends on time only (the direction's turn, each source's placement
+// turn and gust) is taken once per advance, direction or script, so the many
+// queries of one step pay only for what depends on the point. A script's
+// sources changed in place take effect at the next advance.
 
 #include "aero/WindScript.h"
 #include "platform/math/Mat4.h"
@@ -15,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pf = rcsim::platform;
 
@@ -32,7 +38,7 @@ public:
     float windCoef = 1;                         ///< strength factor of the wind vector
     std::unique_ptr<WindScript> ws;             ///< the loaded script; null: no wind
     pf::Vec3 zeroVect;                          ///< the answer when there is no wind
-    pf::Mat4 windRot, windRot1, windRot2;       ///< scratch turns: direction, bend, source placement
+    pf::Mat4 windRot;                           ///< the turn of windDir about the vertical
     /// Folder holding the "wind" resources; empty: the context's resources folder.
     std::filesystem::path resourcesRoot;
 
@@ -48,7 +54,20 @@ public:
     static pf::Mat4 rotXYZ(const pf::Mat4& m, const pf::Vec3& vrot);
 
 private:
+    /// A source's answer as far as it depends on time only.
+    struct SourceTurn {
+        pf::Mat4 placement;  ///< the source's turn by its windRotVec
+        float gust = 0;      ///< its gust curves' sum at the current time times its speed
+    };
+
     std::filesystem::path filesRoot() const;
+    /// Takes the direction's turn and every source's turn afresh when the time, direction or script changed.
+    void refreshTurns();
+
+    std::vector<SourceTurn> turns_;            ///< one per source of ws, in order
+    const WindScript* turnsScript_ = nullptr;  ///< the script turns_ was taken from
+    float turnsDir_ = 0;                       ///< windDir then
+    bool turnsStale_ = true;                   ///< set by an advance or a load
 };
 
 }  // namespace rcsim

@@ -302,6 +302,76 @@ TEST(ShippedWind, EverySettingLoadsAndBlowsFinitely) {
     }
 }
 
+/// The wind at p from the script's current state, every turn taken afresh (the field's formula step by step).
+pf::Vec3 freshWindAt(const Wind& wind, const pf::Vec3& p) {
+    auto sum = [](const std::vector<WindCurve>& curves, float x) {
+        float total = 0;
+        for (const WindCurve& c : curves) total += c.getValue(x);
+        return total;
+    };
+    auto bend = [](float value, float clip, float degrees) {
+        return clip > 0 ? std::fmax(-clip, std::fmin(clip, value)) / clip * std::numbers::pi_v<float> * degrees / 180.0f
+                        : 0.0f;
+    };
+    auto mask = [](const std::vector<WindCurve>& masks, std::size_t axis, float x) {
+        return axis < masks.size() ? masks[axis].getValue(x) : 1.0f;
+    };
+    const pf::Mat4 direction = Wind::rotXYZ(pf::Mat4(), pf::Vec3(0, wind.windDir * wind.oneDeg, 0));
+    const pf::Vec3 q = direction.transformDirection(p);
+    pf::Vec3 total;
+    for (const WindDef& def : wind.ws->winDef) {
+        if (def.winGenSpeed == 0) continue;
+        const pf::Mat4 placement = Wind::rotXYZ(pf::Mat4(), def.windRotVec);
+        const pf::Vec3 local = placement.transformDirection(q - def.windPos);
+        const float bendAt = sum(def.winDist, q.z) * def.winDistScale + q.x;
+        const float up = bend(sum(def.winVer, bendAt), def.winVerClip, def.winVerDeg);
+        const float side = bend(sum(def.winHor, bendAt), def.winHorClip, def.winHorDeg);
+        const float masks =
+            mask(def.winMask, 2, local.z) * mask(def.winMask, 1, local.y) * mask(def.winMask, 0, local.x);
+        const pf::Mat4 bent = Wind::rotXYZ(pf::Mat4(), pf::Vec3(0, side, up));
+        const pf::Vec3 blow(wind.windCoef * masks * (sum(def.winGen, 0) * def.winGenSpeed), 0, 0);
+        total = total + placement.transformDirection(bent.transformDirection(blow));
+    }
+    return direction.transformDirection(total);
+}
+
+void expectSameAsFresh(const Wind& wind, const pf::Vec3& p, const pf::Vec3& answer, const std::string& when) {
+    const pf::Vec3 fresh = freshWindAt(wind, p);
+    EXPECT_TRUE(answer.x == fresh.x && answer.y == fresh.y && answer.z == fresh.z)
+        << when << " at (" << p.x << ", " << p.y << ", " << p.z << "): (" << answer.x << ", " << answer.y << ", "
+        << answer.z << ") against (" << fresh.x << ", " << fresh.y << ", " << fresh.z << ")";
+}
+
+TEST(ShippedWind, AnswersEqualTheFreshFormulaAfterEveryAdvanceTurnAndScriptChange) {
+    const pf::Vec3 points[] = {{0, 2, 0}, {37, 5, -80}, {-120, 3, 64}, {8.5f, 40, 133}, {-61, 1, -12}};
+    auto wind = shipped("SummerDay3");
+    wind->windDir = 30;
+    wind->windCoef = 1.4f;
+    std::vector<pf::Vec3> before;
+    for (const pf::Vec3& p : points) before.push_back(wind->getWindVect(p));
+    int changed = 0;
+    for (int step = 0; step < 20; ++step) {
+        wind->calcWind(0.75f);
+        for (std::size_t i = 0; i < std::size(points); ++i) {
+            const pf::Vec3 now = wind->getWindVect(points[i]);
+            expectSameAsFresh(*wind, points[i], now, "step " + std::to_string(step));
+            if (now.x != before[i].x || now.y != before[i].y || now.z != before[i].z) ++changed;
+            before[i] = now;
+        }
+    }
+    EXPECT_GT(changed, 20);  // the gusts move, so an answer kept from an earlier time would show
+
+    wind->windDir = 200;  // a new direction between advances
+    for (const pf::Vec3& p : points) expectSameAsFresh(*wind, p, wind->getWindVect(p), "turned");
+    wind->windCoef = 0.3f;
+    for (const pf::Vec3& p : points) expectSameAsFresh(*wind, p, wind->getWindVect(p), "weaker");
+
+    auto gusty = shipped("GustyDay4");
+    ASSERT_NE(gusty->ws, nullptr);
+    wind->ws = std::move(gusty->ws);  // a script set by hand
+    for (const pf::Vec3& p : points) expectSameAsFresh(*wind, p, wind->getWindVect(p), "new script");
+}
+
 TEST(ShippedWind, DeadCalmIsStillEverywhere) {
     auto wind = shipped("DeadCalm");
     for (const pf::Vec3& w : samples(*wind)) expectNear(w, {0, 0, 0}, 0);
