@@ -34,8 +34,7 @@ btScalar RayCallback::addSingleResult(btCollisionWorld::LocalRayResult& result, 
     if (collider == nullptr) {
         const int index = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
         collider = WorldState::colliderOf(result.m_collisionObject, index);
-        if (collider == nullptr || !inMask(*collider))
-            return m_closestHitFraction;
+        if (collider == nullptr || !inMask(*collider)) return m_closestHitFraction;
     }
     btTransform transform;
     if (!ColliderGeometry::worldTransform(*collider, transform) ||
