@@ -105,6 +105,45 @@ TEST_F(RaycastScene, CompoundChildMovedByItsNodeIsHitWhereItIsNow) {
     EXPECT_NEAR(afterStep->point.y, 5.5f, 1e-3f);
 }
 
+// A body whose colliders lie on different layers: a ray whose mask holds any of them must still see
+// that one (the mask drops whole bodies before the narrow phase only when none of its colliders is in it).
+TEST_F(RaycastScene, ABodyIsSkippedOnlyWhenNoneOfItsCollidersIsInTheMask) {
+    body->node().setLayer(3);
+    arm->setLayer(7);
+    arm->setLocalPosition({0, 2, 0});
+    sim.step();
+    struct Row {
+        const char* name;
+        Vec3 origin;
+        Vec3 direction;
+        LayerMask mask;
+        const char* hitNode;  ///< null: no hit
+        float distance;
+    };
+    const Vec3 across(1, 0, 0), down(0, -1, 0);
+    const LayerMask layer3 = LayerMask{1} << 3, layer7 = LayerMask{1} << 7;
+    const std::vector<Row> rows = {
+        {"the arm's layer only: the arm", {-10, 5, 0}, across, layer7, "arm", 5.5f},
+        {"the body's layer only: not the arm", {-10, 5, 0}, across, layer3, nullptr, 0.0f},
+        {"the body's layer only: its own box", {-10, 3, 0}, across, layer3, "body", 5.9f},
+        {"the arm's layer only: not the box", {-10, 3, 0}, across, layer7, nullptr, 0.0f},
+        {"neither layer: down to the ground", {-4, 10, 0}, down, ~(layer3 | layer7), "Ground", 10.0f},
+        {"both layers: the arm above the box", {-4, 10, 0}, down, layer3 | layer7, "arm", 4.5f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto hit = sim.world.raycast(row.origin, row.direction, 20.0f, row.mask);
+        if (row.hitNode == nullptr) {
+            EXPECT_FALSE(hit.has_value());
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value());
+        ASSERT_TRUE(hit->node);
+        EXPECT_EQ(hit->node->name(), row.hitNode);
+        EXPECT_NEAR(hit->distance, row.distance, 2e-3f);
+    }
+}
+
 TEST_F(RaycastScene, RayAgainstOneColliderIgnoresTheOthersAndItsInside) {
     auto& box = *sim.engine.find("box")->getComponent<Collider>();
     const auto outside = box.raycast(Ray({0, 0.5f, -5}, {0, 0, 1}));

@@ -1,7 +1,8 @@
 #pragma once
 // Closest-hit ray callback with the engine's rules: colliders whose layer is not
 // in the mask are skipped, and so is a convex collider the ray starts in. With a
-// target it reports that collider only (ray against one collider).
+// target it reports that collider only (ray against one collider). Objects with no
+// collider in the mask are dropped before Bullet's narrow phase (the costly part).
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -25,13 +26,15 @@ public:
     /// Meetings before this fraction of the cast are no hits (a cast started behind the ray's origin).
     void setMinFraction(btScalar fraction) { minFraction_ = fraction; }
 
-    bool needsCollision(btBroadphaseProxy* /*proxy*/) const override { return true; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override;
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override;
 
     Collider* collider() const { return collider_; }
     const btVector3& normal() const { return normal_; }
 
 private:
+    bool inMask(const Collider& collider) const;
+
     btVector3 from_;
     std::uint32_t layerMask_;
     Collider* target_;
