@@ -13,6 +13,8 @@ objects (floor, water, decorations) and the initial content archives.
     resources/Shadow1.prefab                 the blob shadow under a flying model
     resources/Common/Shadow/                 its mesh, texture and material
     resources/Common/Smoke/                  the exhaust smoke: Smoke1 and its texture and material
+    resources/Common/Materials/WheelColMat   the physics material of the sphere around a wheel
+    resources/Common/Particles/              the water spray's droplet texture and particle materials
     resources/InitFiles*.zip                 initial content archive of each edition kind: the
                                              default "options.txt" in each content id's cache folder
 
@@ -41,6 +43,9 @@ WATER_LAYER = 15
 COMMON = "landscapes/Common"
 SHADOW = "Common/Shadow"
 SMOKE = "Common/Smoke"
+MATERIALS = "Common/Materials"
+PARTICLES = "Common/Particles"
+SPRAY_NAMES = ["Splash"]  # particle materials a water jet can name; "Splash" is its default
 
 OPTIONS = [
     "andrHeliAP 120 3 60 2 30 5 0",
@@ -274,6 +279,21 @@ def smoke_prefab():
         "colorOverLifetime": [1, 0, 0, 0], "material": SMOKE + "/materials/Smoke1"}}]}
 
 
+def wheel_collider_material():
+    """The sphere around a wheel only stops the hub sinking into the ground when the raycast suspension
+    bottoms out; the raycast wheel does all rolling and grip. So it has no friction (it must not brake or
+    steer the wheel against the tyre forces) and no bounce (it must not kick the model up), and both
+    combine as the minimum, so no ground surface can add either back."""
+    return {"dynamicFriction": 0, "staticFriction": 0, "bounciness": 0,
+            "frictionCombine": "Minimum", "bounceCombine": "Minimum"}
+
+
+def spray_material():
+    """Alpha-blended droplets; the neutral tint leaves the white-blue texture and the jet's colours as they are."""
+    return {"shader": "Particles/Alpha Blended", "colors": {"_TintColor": [0.5, 0.5, 0.5, 0.5]},
+            "textures": {"_MainTex": PARTICLES + "/textures/Droplet"}}
+
+
 def prefab(name, children):
     return {"name": name, "children": children}
 
@@ -404,6 +424,7 @@ def generate(out):
         (common / (name + ".prefab")).write_bytes(json_bytes(tree_))
 
     write_effects(out)
+    write_contact_materials(out)
 
     for kind, items in (("models", MODELS), ("landscapes", FIELDS)):
         index = [kind + "/" + item["folder"] for item in items]
@@ -434,10 +455,21 @@ def write_effects(out):
     (out / SMOKE / "Smoke1.prefab").write_bytes(json_bytes(smoke_prefab()))
 
 
+def write_contact_materials(out):
+    """The wheel sphere's physics material and the water spray's droplet texture and particle materials."""
+    (out / MATERIALS).mkdir(parents=True, exist_ok=True)
+    (out / MATERIALS / "WheelColMat.physmat").write_bytes(json_bytes(wheel_collider_material()))
+    (out / PARTICLES / "textures").mkdir(parents=True)
+    (out / PARTICLES / "textures" / "Droplet.png").write_bytes(png(32, 32, soft_disc((225, 240, 255), 0.9, 1.5, 32)))
+    for name in SPRAY_NAMES:
+        (out / PARTICLES / (name + ".mat")).write_bytes(json_bytes(spray_material()))
+
+
 def generated_paths(out):
     """Everything this script writes, so that a new run replaces exactly that."""
     paths = [out / COMMON, out / "models" / "models.txt", out / "landscapes" / "landscapes.txt"]
-    paths += [out / SHADOW, out / SMOKE, out / "Shadow1.prefab"]
+    paths += [out / SHADOW, out / SMOKE, out / "Shadow1.prefab", out / PARTICLES]
+    paths += [out / MATERIALS / "WheelColMat.physmat"]  # the folder holds hand-made materials too
     paths += [out / "models" / item["folder"] for item in MODELS]
     paths += [out / "landscapes" / item["folder"] for item in FIELDS]
     return paths + [out / archive for archive in INIT_ARCHIVES]

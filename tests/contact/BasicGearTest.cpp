@@ -10,6 +10,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SimTestContext.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/res/Resources.h"
 #include "platform/scene/Node.h"
 #include "radio/SimPart.h"
 #include "radio/SimReceiver.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
@@ -166,6 +169,25 @@ TEST_F(GearRig, WheelIsBuiltWithTheFixedSettingsAndTheTailSpring) {
     }
     // No resources here: the wheel material cannot be loaded, the default one stays.
     EXPECT_EQ(log.count("falied to load wheel colider material Common/Materials/WheelColMat"), 3);
+}
+
+TEST_F(GearRig, OnTheShippedResourcesTheWheelSphereTakesTheWheelMaterial) {
+    const char* source = std::getenv("RCSIM_SOURCE_DIR");
+    sim.engine.addModule<pf::Resources>(std::filesystem::path(source != nullptr ? source : ".") / "resources");
+    BasicGear& main = leg("maingear1", 0.05f);
+    pf::LogCapture log;
+    sim.step();
+    EXPECT_FALSE(log.contains("falied to load wheel colider material"));
+    ASSERT_NE(main.uwga.get(), nullptr);
+    const auto* sphere = main.uwga->getComponent<pf::SphereCollider>();
+    ASSERT_NE(sphere, nullptr);
+    // The sphere only keeps the hub out of the ground: it neither grips nor bounces against the tyre.
+    const pf::PhysicsMaterial& material = sphere->material();
+    EXPECT_EQ(material.dynamicFriction, 0.0f);
+    EXPECT_EQ(material.staticFriction, 0.0f);
+    EXPECT_EQ(material.bounciness, 0.0f);
+    EXPECT_EQ(material.frictionCombine, pf::PhysicsMaterialCombine::Minimum);
+    EXPECT_EQ(material.bounceCombine, pf::PhysicsMaterialCombine::Minimum);
 }
 
 TEST_F(GearRig, SteeringFollowsTheChosenReceiverChannel) {

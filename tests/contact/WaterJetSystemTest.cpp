@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -372,6 +374,29 @@ TEST_F(WaterJetMaterials, ParticleNamesArePlainNames) {
         EXPECT_EQ(jet(jets, 0).rendering.material != nullptr, row.material) << row.name;
         EXPECT_TRUE(log.contains(row.log)) << row.name;
         EXPECT_EQ(jets.waterJet, 1) << "the jet is built without a material: " << row.name;
+    }
+}
+
+/// Jets on the app's shipped resources.
+class ShippedWaterJetMaterials : public WaterJetSystemTest {
+protected:
+    ShippedWaterJetMaterials() {
+        const char* source = std::getenv("RCSIM_SOURCE_DIR");
+        engine.addModule<pf::RenderWorld>();
+        engine.addModule<pf::Resources>(std::filesystem::path(source != nullptr ? source : ".") / "resources");
+    }
+};
+
+TEST_F(ShippedWaterJetMaterials, TheDefaultSprayHasABlendedTexturedMaterialAndLogsNoFault) {
+    for (const char* lines : {"wOption 1", "wName Splash"}) {  // the default name, then named
+        pf::LogCapture log;
+        WaterJetSystem jets = stockJets({lines});
+        const auto& material = jet(jets, 0).rendering.material;
+        ASSERT_NE(material, nullptr) << lines;
+        EXPECT_EQ(material->shader()->name, "Particles/Alpha Blended") << lines;
+        EXPECT_NE(material->getTexture("_MainTex"), nullptr) << "the droplet texture is found: " << lines;
+        EXPECT_FALSE(log.contains("[error]")) << lines;
+        EXPECT_FALSE(log.contains("[warning]")) << lines;
     }
 }
 
