@@ -262,11 +262,13 @@ def quad_rotors(blade):
 
 QUAD_BREAK_PARTS = [
     # partName pType horizontalSpeed verticalSpeed crashSpeed breakForce pMass partNum child1 child2
-    # A motor torn off takes its arm along; the skids give way to a hard landing.
-    *["breakPart motor%d 1 6 5 9 100 0.06 %d %d 0" % (n, n, n + 4) for n in range(1, 5)],
-    *["breakPart arm%d 1 6 5 9 100 0.02 %d 0 0" % (n, n + 4) for n in range(1, 5)],
-    "breakPart skid1 1 6 4 9 100 0.01 9 0 0",
-    "breakPart skid2 1 6 4 9 100 0.01 10 0 0",
+    # A part breaks on a hit faster than its horizontal limit or than four times its vertical one (the
+    # crash rules weigh a vertical hit by a quarter): motors and arms at 4 m/s either way, the skids at a
+    # 3.2 m/s drop; a landing at 1 m/s breaks nothing. A motor torn off takes its arm along.
+    *["breakPart motor%d 1 4 1 8 100 0.06 %d %d 0" % (n, n, n + 4) for n in range(1, 5)],
+    *["breakPart arm%d 1 4 1 8 100 0.02 %d 0 0" % (n, n + 4) for n in range(1, 5)],
+    "breakPart skid1 1 4 0.8 8 100 0.01 9 0 0",
+    "breakPart skid2 1 4 0.8 8 100 0.01 10 0 0",
 ]
 
 
@@ -296,6 +298,9 @@ def quad_params():
         "inputRName Rx", "inputRType receiver", "inputRChanel 4",
         "autoHeightControl 1",
         "autoLevelCoef 1",
+        "autoCyclicControl 1",
+        "autoDriftCoef 2",
+        "autoDriftCtlZoneCoef 0.1",
     ])
     for n in range(1, 5):
         lines += section("motor", "E%d" % n, [
