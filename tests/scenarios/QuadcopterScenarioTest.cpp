@@ -1,0 +1,88 @@
+// The shipped quadcopter on the shipped airfield: it climbs on the throttle and holds its height with the
+// sticks centred, and flies the same script to the same bit twice.
+
+#include "core/Context.h"
+#include "model/ModelControl.h"
+#include "scenarios/ShippedScene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace rcsim::test {
+namespace {
+
+constexpr const char* kField = "airfield1";
+constexpr const char* kModel = "Quadcopter";
+constexpr float kForward = 0.3f;  ///< elevator stick that tilts the model towards its front
+
+/// Switches the throttle hold off (the context starts a model that is not a helicopter with it on), lifts
+/// off on the throttle (a climb-rate demand under the height hold) and centres it again.
+void climb(ShippedScene& scene, float seconds) {
+    scene.ctx().throttleHold = 0;
+    scene.setSticks({0, 0, 0.5f, 0});
+    scene.run(seconds);
+    scene.setSticks({});
+    scene.run(1);
+}
+
+float horizontal(const pf::Vec3& a, const pf::Vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+TEST(QuadcopterScenario, IsBuiltAsAMulticopterWithItsSoundsAndBreakableParts) {
+    ShippedScene scene(kField, kModel);
+    ASSERT_TRUE(scene.ready());
+    ModelControl& model = scene.model();
+    EXPECT_EQ(model.modelType, ModelControl::MODELTYPE_DRONE);
+    EXPECT_EQ(model.modelSubType, ModelControl::MODELSUBTYPE_DRONE);
+    ASSERT_TRUE(model.props);
+    EXPECT_EQ(model.props->size(), 4u);
+    EXPECT_EQ(model.sound.NUM_BUFFERS, 2) << "the motor loop and the crash one-shot";
+    EXPECT_EQ(model.pd.size(), 10u);
+    EXPECT_LT(scene.groundDistance(), 0.2f) << "it starts on the ground";
+}
+
+TEST(QuadcopterScenario, WithHeightHoldItHoldsItsHeightWithCentredSticks) {
+    ShippedScene scene(kField, kModel);
+    ASSERT_TRUE(scene.ready());
+    climb(scene, 4);
+    const float held = scene.position().y;
+    const pf::Vec3 start = scene.position();
+    EXPECT_GT(scene.groundDistance(), 2) << "it climbed on the throttle";
+    float lowest = held;
+    float highest = held;
+    scene.run(20, [&] {
+        lowest = std::min(lowest, scene.position().y);
+        highest = std::max(highest, scene.position().y);
+    });
+    EXPECT_GT(lowest, held - 0.5f);
+    EXPECT_LT(highest, held + 0.5f);
+    EXPECT_LT(horizontal(scene.position(), start), 2) << "centred sticks do not make it wander";
+    EXPECT_GT(scene.model().model.get()->up().y, 0.98f) << "level";
+    EXPECT_EQ(scene.model().modelCrash, 0.0f);
+}
+
+TEST(QuadcopterScenario, TheSameScriptFliesTheSameTrajectoryBitForBit) {
+    const std::vector<StickStep> script = {
+        {3, {0, 0, 0.5f, 0}}, {2, {0.3f, kForward, 0, 0.2f}}, {2, {-0.2f, 0, 0.3f, -0.4f}}, {3, {}}};
+    std::vector<std::vector<pf::Vec3>> runs;
+    for (int run = 0; run < 2; ++run) {
+        ShippedScene scene(kField, kModel);
+        ASSERT_TRUE(scene.ready());
+        scene.ctx().throttleHold = 0;
+        runs.push_back(scene.fly(script));
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    EXPECT_GT(horizontal(runs[0].front(), runs[0].back()), 1) << "the script moves the model";
+    for (std::size_t i = 0; i < runs[0].size(); ++i) {
+        ASSERT_EQ(runs[0][i].x, runs[1][i].x) << "step " << i;
+        ASSERT_EQ(runs[0][i].y, runs[1][i].y) << "step " << i;
+        ASSERT_EQ(runs[0][i].z, runs[1][i].z) << "step " << i;
+    }
+}
+
+}  // namespace
+}  // namespace rcsim::test

@@ -1,0 +1,113 @@
+#include "scenarios/ShippedScene.h"
+
+#include "core/GameItem.h"
+#include "model/ModelControl.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/res/Prefab.h"
+#include "platform/res/Resources.h"
+#include "platform/scene/Engine.h"
+#include "radio/Controller.h"
+#include "support/AeroModels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace rcsim::test {
+namespace {
+
+fs::path sourceRoot() {
+    const char* source = std::getenv("RCSIM_SOURCE_DIR");
+    return fs::path(source != nullptr ? source : ".");
+}
+
+/// The shipped folder as a model made of files, the way the context builds an imported one.
+std::shared_ptr<GameItem> filesModel(const std::string& folder) {
+    auto item = std::make_shared<GameItem>();
+    item->title = folder;
+    item->productIdentifier = folder;
+    item->loadMethod = 1;
+    item->localContent = 1;
+    item->appDataPath = (sourceRoot() / "resources" / "models").string() + "/";
+    item->modelDirName = folder;
+    return item;
+}
+
+}  // namespace
+
+ShippedScene::ShippedScene(const std::string& fieldId, const std::string& modelFolder)
+    : fixture_(StartupFixture::Options{.resources = sourceRoot() / "resources"}) {
+    fixture_.markStarted();  // straight to play: each frame runs the context's per-frame housekeeping
+    pf::Engine& engine = fixture_.engine();
+    pf::Resources& resources = *engine.module<pf::Resources>();
+    hub_ = &inputHub(engine);
+    dt_ = engine.time().fixedDeltaTime();
+
+    Context& context = ctx();
+    context.floorObject1 = resources.load<pf::Prefab>("landscapes/Common/Floor");
+    context.loadContent();
+    context.curLandscape = -1;
+    for (std::size_t i = 0; i < context.landItems.size(); ++i)
+        if (context.landItems[i]->productIdentifier == fieldId) context.curLandscape = static_cast<int>(i);
+    if (context.curLandscape < 0) {
+        ADD_FAILURE() << "no shipped field " << fieldId;
+        return;
+    }
+    context.modelItems = {filesModel(modelFolder)};
+    context.curModel = 0;
+    context.instantiateLandscape();
+    context.instantiateModel();
+    context.initController();
+    context.controllerType = 0;  // the sticks the hub is given, as by touch
+    model_ = context.getModelControl();
+    if (model_ == nullptr) {
+        ADD_FAILURE() << "the shipped model " << modelFolder << " was not built";
+        return;
+    }
+    engine.runFrame(dt_);  // start-up: the hub's sticks rest at -1 until moved
+    setSticks({});
+}
+
+void ShippedScene::setSticks(const Sticks& sticks) {
+    hub_->setAxis(1, sticks.aileron);
+    hub_->setAxis(2, sticks.elevator);
+    hub_->setAxis(3, sticks.throttle);
+    hub_->setAxis(4, sticks.rudder);
+}
+
+void ShippedScene::run(float seconds, const std::function<void()>& each) {
+    const long steps = std::lround(seconds / dt_);
+    for (long i = 0; i < steps; ++i) {
+        engine().runFrame(dt_);
+        if (each) each();
+    }
+}
+
+std::vector<pf::Vec3> ShippedScene::fly(const std::vector<StickStep>& script) {
+    std::vector<pf::Vec3> trajectory;
+    for (const StickStep& step : script) {
+        setSticks(step.sticks);
+        run(step.seconds, [&] { trajectory.push_back(position()); });
+    }
+    return trajectory;
+}
+
+pf::Vec3 ShippedScene::position() {
+    return model_->model.get()->position();
+}
+
+pf::Vec3 ShippedScene::velocity() {
+    return model_->body.get()->velocity();
+}
+
+float ShippedScene::groundDistance() {
+    model_->updateGroundDistance(position());
+    return model_->groundDistance;
+}
+
+}  // namespace rcsim::test
