@@ -19,6 +19,11 @@ namespace {
 constexpr float kSleepLinearSpeed = 0.1f;   ///< m/s below which a body may fall asleep
 constexpr float kSleepAngularSpeed = 0.1f;  ///< rad/s
 
+/// Inline for the force calls, which run many times a step.
+bool isFiniteVector(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 std::unique_ptr<detail::BodyState> makeState() {
     auto state = std::make_unique<detail::BodyState>();
     state->compound = std::make_unique<btCompoundShape>();
@@ -310,26 +315,41 @@ void RigidBody::addRelativeTorque(const Vec3& torque, ForceMode mode) {
 }
 
 void RigidBody::addForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
-    if (kinematic_ || !acceptFinite(mathf::isFinite(force) && mathf::isFinite(position), "force or its point")) return;
+    if (kinematic_) return;
     // The moment is taken about the node's origin and moved to the centre of mass in the step, so the
-    // centre (which a sync may still change) is not needed now.
-    addForce(force, mode);
-    addTorque(Vec3::cross(position - node().position(), force), mode);
+    // centre (which a sync may still change) is not needed now. The node's position is finite, so a
+    // non-finite point always makes the moment non-finite: checking the force and the moment covers
+    // the point, and also refuses a moment too large for a float.
+    const Vec3 moment = Vec3::cross(position - node().position(), force);
+    if (!(isFiniteVector(force) && isFiniteVector(moment))) {
+        acceptFinite(false, "force or its point");
+        return;
+    }
     detail::ForceAccumulator& f = state_->forces;
     switch (mode) {
         case ForceMode::Force:
+            f.force = f.force + force;
+            f.torque = f.torque + moment;
             f.pointForce = f.pointForce + force;
             break;
         case ForceMode::Acceleration:
+            f.acceleration = f.acceleration + force;
+            f.angularAcceleration = f.angularAcceleration + moment;
             f.pointAcceleration = f.pointAcceleration + force;
             break;
         case ForceMode::Impulse:
+            f.impulse = f.impulse + force;
+            f.angularImpulse = f.angularImpulse + moment;
             f.pointImpulse = f.pointImpulse + force;
             break;
         case ForceMode::VelocityChange:
+            f.velocityChange = f.velocityChange + force;
+            f.angularVelocityChange = f.angularVelocityChange + moment;
             f.pointVelocityChange = f.pointVelocityChange + force;
             break;
     }
+    f.any = true;
+    state_->body->activate(true);
 }
 
 }  // namespace rcsim::platform

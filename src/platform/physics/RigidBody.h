@@ -102,7 +102,8 @@ public:
     void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
     /// Vector in the node's axes.
     void addRelativeForce(const Vec3& force, ForceMode mode = ForceMode::Force);
-    /// World vector at a world point (m): also a torque about the centre of mass.
+    /// World vector at a world point (m): also a torque about the centre of mass. Refused whole when the
+    /// force, the point or the moment is not finite.
     void addForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::Force);
     /// World axis.
     void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);

@@ -294,6 +294,116 @@ TEST(RigidBody, NonFiniteInputIsDroppedAndLoggedOnce) {
     EXPECT_NEAR(body.velocity().x, 0.0f, 1e-6f);
 }
 
+// A force at a point is the force plus its moment about the node's origin. With the centre of mass on that
+// origin the step moves the moment nowhere, so the twin given the two parts by hand must come out bit for bit
+// the same; with an offset centre the turn follows dt-scaled I⁻¹ ((p − c) × F) for every mode.
+TEST(RigidBody, ForceAtPositionEqualsForcePlusMomentInEveryMode) {
+    struct Row {
+        const char* name;
+        ForceMode mode;
+        float scale;   ///< velocity change per unit, before the division by mass and inertia
+        bool divides;  ///< by mass and inertia (force, impulse) or not (acceleration, velocity change)
+    };
+    const float dt = SimTestContext().dt();
+    const std::vector<Row> rows = {
+        {"force", ForceMode::Force, dt, true},
+        {"acceleration", ForceMode::Acceleration, dt, false},
+        {"impulse", ForceMode::Impulse, 1.0f, true},
+        {"velocity change", ForceMode::VelocityChange, 1.0f, false},
+    };
+    const Vec3 start{1.5f, 2.0f, -0.5f};
+    const Quat turned = Quat::angleAxis(35, {0.3f, 1, 0.2f});
+    struct Push {
+        Vec3 force;
+        Vec3 point;  ///< world
+    };
+    const std::vector<Push> pushes = {{{0, 10, 4}, {2.0f, 2.1f, 0.3f}}, {{-3, 1, 7}, {1.1f, 1.7f, -0.9f}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Twin worlds: two bodies in one would touch.
+        SimTestContext pointWorld;
+        SimTestContext handWorld;
+        RigidBody& atPoint = pointWorld.createBox("at point", start, {1, 2, 3}, 2.0f);
+        RigidBody& byHand = handWorld.createBox("by hand", start, {1, 2, 3}, 2.0f);
+        for (SimTestContext* sim : {&pointWorld, &handWorld}) sim->world.setGravity(Vec3::zero());
+        for (RigidBody* body : {&atPoint, &byHand}) {
+            body->setAngularDrag(0.0f);
+            body->setRotation(turned);
+        }
+        for (int step = 0; step < 3; ++step) {
+            for (const Push& push : pushes) {
+                atPoint.addForceAtPosition(push.force, push.point, row.mode);
+                byHand.addForce(push.force, row.mode);
+                byHand.addTorque(Vec3::cross(push.point - byHand.node().position(), push.force), row.mode);
+            }
+            pointWorld.step();
+            handWorld.step();
+            EXPECT_EQ(atPoint.velocity(), byHand.velocity()) << "step " << step;
+            EXPECT_EQ(atPoint.angularVelocity(), byHand.angularVelocity()) << "step " << step;
+            EXPECT_GT(atPoint.angularVelocity().magnitude(), 0.0f);
+        }
+
+        SimTestContext offset;
+        offset.world.setGravity(Vec3::zero());
+        RigidBody& body = offset.createBox("offset", Vec3::zero(), {1, 1, 1}, 2.0f);
+        body.setAngularDrag(0.0f);
+        body.setInertiaTensor({1, 2, 3});
+        body.setInertiaTensorRotation(Quat());
+        const Vec3 centre{0.2f, -0.1f, 0.3f};
+        body.setCenterOfMass(centre);
+        const Push& push = pushes.front();
+        body.addForceAtPosition(push.force, push.point, row.mode);
+        offset.step();
+        const Vec3 torque = Vec3::cross(push.point - centre, push.force);
+        const Vec3 perInertia = row.divides ? Vec3(torque.x / 1.0f, torque.y / 2.0f, torque.z / 3.0f) : torque;
+        const Vec3 perMass = row.divides ? Vec3(push.force / 2.0f) : push.force;
+        EXPECT_NEAR(Vec3::distance(body.angularVelocity(), perInertia * row.scale), 0.0f, 1e-4f);
+        EXPECT_NEAR(Vec3::distance(body.velocity(), perMass * row.scale), 0.0f, 1e-4f);
+    }
+}
+
+// A refused call leaves the body as it was (no force, no turn, still asleep) and says why once; the next
+// finite call on the same body still counts.
+TEST(RigidBody, NonFiniteForceAtPositionIsRefusedWhole) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row {
+        const char* name;
+        Vec3 force;
+        Vec3 point;
+    };
+    const std::vector<Row> rows = {
+        {"NaN force", {0, nan, 0}, {1, 0, 0}},
+        {"infinite force", {inf, 0, 0}, {0, 0, 1}},
+        {"NaN point", {0, 1, 0}, {0, 0, nan}},
+        {"infinite point, force along it", {1, 0, 0}, {inf, 0, 0}},
+        {"infinite point across the force", {0, 1, 0}, {-inf, 0, 0}},
+        {"moment beyond a float", {0, 3e38f, 0}, {3e38f, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimTestContext sim;
+        sim.world.setGravity(Vec3::zero());
+        RigidBody& body = sim.createBox("box", {0, 0, 0});
+        body.setAngularDrag(0.0f);
+        body.sleep();
+        LogCapture log;
+        body.addForceAtPosition(row.force, row.point);
+        body.addForceAtPosition(row.force, row.point, ForceMode::Impulse);
+        EXPECT_TRUE(body.isSleeping());
+        sim.step();
+        EXPECT_EQ(log.count("non-finite force or its point dropped"), 1);
+        EXPECT_EQ(body.velocity(), Vec3::zero());
+        EXPECT_EQ(body.angularVelocity(), Vec3::zero());
+
+        body.addForceAtPosition({0, 0, 1}, {1, 0, 0}, ForceMode::VelocityChange);
+        sim.step();
+        EXPECT_NEAR(Vec3::distance(body.velocity(), {0, 0, 1}), 0.0f, 1e-5f);
+        EXPECT_LT(body.angularVelocity().y, -0.1f);
+        EXPECT_EQ(log.count("non-finite"), 1);
+    }
+}
+
 TEST(RigidBody, MassPropertiesComeFromTheColliders) {
     struct Row {
         const char* name;
