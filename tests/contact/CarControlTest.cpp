@@ -448,16 +448,33 @@ protected:
         for (int i = 0; i < static_cast<int>(std::lround(seconds / kStep)); ++i) engine.runFrame(kStep);
     }
 
+    /// Runs until the gear is down and settled; false, with the worst moment, if the car left its wheels
+    /// on the way: a suspension growing under it must lift it, never rock it over or throw it up.
+    ::testing::AssertionResult settleOnItsWheels() {
+        const float startHeight = car.root->position().y;
+        for (int i = 0; i < static_cast<int>(std::lround(kSettle / kStep)); ++i) {
+            engine.runFrame(kStep);
+            const float up = car.root->up().y;
+            const float rise = car.root->position().y - startHeight;
+            if (up < 0.99f || rise > kMaxRise)
+                return ::testing::AssertionFailure()
+                       << "at " << (i + 1) * kStep << " s: up.y " << up << ", rise " << rise;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     static constexpr float kStep = pf::Time::kDefaultFixedDeltaTime;
     /// s: the gear is down after 5 s; the wobble of its coming down has died away by then
     static constexpr float kSettle = 10.0f;
+    /// m: the car is set down 2.4 cm over its wheel spheres; the grown suspension raises it 1 cm more
+    static constexpr float kMaxRise = 0.02f;
     pf::Engine engine;
     test::TestCar car;
 };
 
 TEST_F(TestCarScenario, ComesAliveInCarModeThenAcceleratesAndStopsUnderBraking) {
     ASSERT_NE(car.controller, nullptr);
-    simulate(kSettle);
+    ASSERT_TRUE(settleOnItsWheels());
     CarControl* control = car.car();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->carComplete, 1.0f);
@@ -465,6 +482,15 @@ TEST_F(TestCarScenario, ComesAliveInCarModeThenAcceleratesAndStopsUnderBraking) 
     EXPECT_EQ(car.controller->transGearConv, 1.0f);
     EXPECT_NEAR(control->LFWheel->wheelRadius, 0.06f, 1e-4f);  // the tyre mesh's half-extent
     EXPECT_NEAR(control->LFWheel->suspensionDistance, 0.03f, 1e-6f);
+    // Each tyre rolls on the one raycast wheel its wheel part built, bound by its rig.
+    const std::array<const WheelDataNew*, 4> rigs = {&*control->LFWheel, &*control->LBWheel, &*control->RFWheel,
+                                                     &*control->RBWheel};
+    for (std::size_t i = 0; i < rigs.size(); ++i) {
+        SCOPED_TRACE(test::TestCar::kTyres[i]);
+        EXPECT_EQ(test::TestCar::raycastWheelsOf(*car.root, test::TestCar::kTyres[i]), 1);
+        ASSERT_NE(rigs[i]->getCol(), nullptr);
+        EXPECT_EQ(rigs[i]->getCol()->node().name(), std::string(test::TestCar::kTyres[i]) + "-col");
+    }
     pf::RigidBody& body = *car.controller->body.get();
     EXPECT_EQ(body.mass(), 2.0f);
     EXPECT_LT(body.velocity().magnitude(), 0.05f);
@@ -493,7 +519,7 @@ TEST_F(TestCarScenario, ComesAliveInCarModeThenAcceleratesAndStopsUnderBraking) 
 
 TEST_F(TestCarScenario, AtSkillThreeItDrivesTheAckermannCircle) {
     ASSERT_NE(car.controller, nullptr);
-    simulate(kSettle);
+    ASSERT_TRUE(settleOnItsWheels());
     car.drive(-0.4f, 0.3f);  // 0.3 × 6 m/s = 1.8 m/s
     simulate(4.0f);
     pf::RigidBody& body = *car.controller->body.get();
