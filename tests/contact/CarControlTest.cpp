@@ -351,30 +351,6 @@ TEST_F(CarControlTest, AntiRollPushesTheCompressedSideFromScaledWheelNodes) {
     }
 }
 
-// --- scenarios on the real body ---------------------------------------------------------------------
-
-TEST_F(CarControlTest, TheCarAcceleratesAndStopsUnderBraking) {
-    CarRig& car = build({"CG 0 -0.02 0", "inertiaTensor 0.05 0.06 0.02", "maxSpeed 6"});
-    sim.simulate(1.0f);  // settle on the suspension
-    const Vec3 start = car.root->position();
-    car.drive(0.0f, 0);  // half throttle: 3 m/s
-    sim.simulate(3.0f);
-    const Vec3 moved = car.root->position() - start;
-    const float speed = car.body->velocity().magnitude();
-    EXPECT_GT(moved.z, 3.0f);  // forward along the car's +z
-    EXPECT_LT(std::fabs(moved.x), 0.1f * moved.z);
-    EXPECT_NEAR(speed, 3.0f, 0.6f);
-    car.drive(-1, 0);  // idle: full brake; the locked wheels grip with the rest coefficient only
-    float slowest = 1;
-    for (int i = 0; i < 1500; ++i) {
-        sim.step();
-        const Vec3 forward = car.root->forward();
-        slowest = std::min(slowest, Vec3::dot(car.body->velocity(), forward));
-    }
-    EXPECT_LT(car.body->velocity().magnitude(), 0.05f);
-    EXPECT_GT(slowest, -0.01f);  // it never rolls backwards
-}
-
 // Centre and radius of the circle through points in the x-z plane (least squares).
 std::pair<Vec3, float> fitCircle(const std::vector<Vec3>& points) {
     // x² + z² + D x + E z + F = 0, normal equations of the linear fit.
@@ -400,31 +376,6 @@ std::pair<Vec3, float> fitCircle(const std::vector<Vec3>& points) {
     }
     const Vec3 centre(static_cast<float>(-s[0] / 2), 0, static_cast<float>(-s[1] / 2));
     return {centre, static_cast<float>(std::sqrt(s[0] * s[0] / 4 + s[1] * s[1] / 4 - s[2]))};
-}
-
-TEST_F(CarControlTest, AtSkillThreeItDrivesTheAckermannCircleAboutTheRearAxle) {
-    // The four speed controllers aim at one speed, so in the turn the outer wheels brake and the inner
-    // ones drive: a yaw moment against the turn, which the fixture's laterally stiff tyres keep small.
-    CarRig& car = build({"CG 0 -0.02 0", "inertiaTensor 0.05 0.06 0.02", "maxSpeed 3"});
-    sim.simulate(1.0f);
-    car.drive(0.0f, 0.3f);  // 1.5 m/s
-    sim.simulate(4.0f);
-    EXPECT_LE(car.body->velocity().magnitude(), 2.0f);
-    const float mean = (car.car->LFWheel->steer + car.car->RFWheel->steer) / 2;
-    EXPECT_NEAR(mean, 15.0f, 1e-4f);  // 0.3 × 45 and 0.3 × 55
-    const float expected = CarRig::kWheelBase / std::tan(mean / kDegPerRad);
-    std::vector<Vec3> track;
-    for (int i = 0; i < 800; ++i) {
-        sim.step();
-        track.push_back(car.rearAxleCentre());
-    }
-    const auto [centre, radius] = fitCircle(track);
-    EXPECT_NEAR(radius, expected, 0.1f * expected);
-    float worst = 0;
-    for (const Vec3& p : track) worst = std::max(worst, std::fabs(std::hypot(p.x - centre.x, p.z - centre.z) - radius));
-    EXPECT_LT(worst, 0.05f * expected);  // a circle, not a spiral
-    // A right turn: the centre lies on the car's right.
-    EXPECT_GT(car.root->inverseTransformPoint(centre).x, 0.0f);
 }
 
 // --- the test car made of files ---------------------------------------------------------------------
@@ -535,6 +486,10 @@ TEST_F(TestCarScenario, AtSkillThreeItDrivesTheAckermannCircle) {
     }
     const auto [centre, radius] = fitCircle(track);
     EXPECT_NEAR(radius, expected, 0.1f * expected);
+    float worst = 0;
+    for (const Vec3& p : track) worst = std::max(worst, std::fabs(std::hypot(p.x - centre.x, p.z - centre.z) - radius));
+    EXPECT_LT(worst, 0.05f * expected);  // a circle, not a spiral
+    // A right turn: the centre lies on the car's right.
     EXPECT_GT(car.root->inverseTransformPoint(centre).x, 0.0f);
 }
 
