@@ -286,11 +286,13 @@ def car_params():
         "maxSpeed 6",
     ]
     lines += ["%sname %s %s" % (prefix[5:], tyre, tyre) for prefix, tyre, _, _ in CAR_CORNERS]
-    # 3 cm of travel, soft and lightly damped: the car stands on its wheel spheres until the gear comes
-    # out, and a stiff or strongly damped suspension growing under it would throw it over; tyres stiff
-    # sideways.
+    # 3 cm of travel, soft and lightly damped; tyres stiff sideways. The car stands on its wheel spheres
+    # until the gear comes out and lifts off them while the travel is still about 1.2 cm, where the
+    # damper, which acts on the compressed share of the travel, is strongest. Its roll inertia is
+    # small: a damper of 1 already rocks it from side to side at the step rate, 2 (or a spring of 30,
+    # which lifts it at 7 mm) throws it over.
     for _, tyre, _, _ in CAR_CORNERS:
-        lines += [tyre + ".wc.suspensionDistance 0.03", tyre + ".wc.spring 30", tyre + ".wc.damper 4",
+        lines += [tyre + ".wc.suspensionDistance 0.03", tyre + ".wc.spring 10", tyre + ".wc.damper 0.5",
                   tyre + ".wc.sfc 1 4"]
     lines.append("#end control.car")
     for prefix, _, _, _ in CAR_CORNERS:

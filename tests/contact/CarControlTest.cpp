@@ -351,30 +351,6 @@ TEST_F(CarControlTest, AntiRollPushesTheCompressedSideFromScaledWheelNodes) {
     }
 }
 
-// --- scenarios on the real body ---------------------------------------------------------------------
-
-TEST_F(CarControlTest, TheCarAcceleratesAndStopsUnderBraking) {
-    CarRig& car = build({"CG 0 -0.02 0", "inertiaTensor 0.05 0.06 0.02", "maxSpeed 6"});
-    sim.simulate(1.0f);  // settle on the suspension
-    const Vec3 start = car.root->position();
-    car.drive(0.0f, 0);  // half throttle: 3 m/s
-    sim.simulate(3.0f);
-    const Vec3 moved = car.root->position() - start;
-    const float speed = car.body->velocity().magnitude();
-    EXPECT_GT(moved.z, 3.0f);  // forward along the car's +z
-    EXPECT_LT(std::fabs(moved.x), 0.1f * moved.z);
-    EXPECT_NEAR(speed, 3.0f, 0.6f);
-    car.drive(-1, 0);  // idle: full brake; the locked wheels grip with the rest coefficient only
-    float slowest = 1;
-    for (int i = 0; i < 1500; ++i) {
-        sim.step();
-        const Vec3 forward = car.root->forward();
-        slowest = std::min(slowest, Vec3::dot(car.body->velocity(), forward));
-    }
-    EXPECT_LT(car.body->velocity().magnitude(), 0.05f);
-    EXPECT_GT(slowest, -0.01f);  // it never rolls backwards
-}
-
 // Centre and radius of the circle through points in the x-z plane (least squares).
 std::pair<Vec3, float> fitCircle(const std::vector<Vec3>& points) {
     // x² + z² + D x + E z + F = 0, normal equations of the linear fit.
@@ -402,31 +378,6 @@ std::pair<Vec3, float> fitCircle(const std::vector<Vec3>& points) {
     return {centre, static_cast<float>(std::sqrt(s[0] * s[0] / 4 + s[1] * s[1] / 4 - s[2]))};
 }
 
-TEST_F(CarControlTest, AtSkillThreeItDrivesTheAckermannCircleAboutTheRearAxle) {
-    // The four speed controllers aim at one speed, so in the turn the outer wheels brake and the inner
-    // ones drive: a yaw moment against the turn, which the fixture's laterally stiff tyres keep small.
-    CarRig& car = build({"CG 0 -0.02 0", "inertiaTensor 0.05 0.06 0.02", "maxSpeed 3"});
-    sim.simulate(1.0f);
-    car.drive(0.0f, 0.3f);  // 1.5 m/s
-    sim.simulate(4.0f);
-    EXPECT_LE(car.body->velocity().magnitude(), 2.0f);
-    const float mean = (car.car->LFWheel->steer + car.car->RFWheel->steer) / 2;
-    EXPECT_NEAR(mean, 15.0f, 1e-4f);  // 0.3 × 45 and 0.3 × 55
-    const float expected = CarRig::kWheelBase / std::tan(mean / kDegPerRad);
-    std::vector<Vec3> track;
-    for (int i = 0; i < 800; ++i) {
-        sim.step();
-        track.push_back(car.rearAxleCentre());
-    }
-    const auto [centre, radius] = fitCircle(track);
-    EXPECT_NEAR(radius, expected, 0.1f * expected);
-    float worst = 0;
-    for (const Vec3& p : track) worst = std::max(worst, std::fabs(std::hypot(p.x - centre.x, p.z - centre.z) - radius));
-    EXPECT_LT(worst, 0.05f * expected);  // a circle, not a spiral
-    // A right turn: the centre lies on the car's right.
-    EXPECT_GT(car.root->inverseTransformPoint(centre).x, 0.0f);
-}
-
 // --- the test car made of files ---------------------------------------------------------------------
 
 class TestCarScenario : public ::testing::Test {
@@ -448,16 +399,33 @@ protected:
         for (int i = 0; i < static_cast<int>(std::lround(seconds / kStep)); ++i) engine.runFrame(kStep);
     }
 
+    /// Runs until the gear is down and settled; false, with the worst moment, if the car left its wheels
+    /// on the way: a suspension growing under it must lift it, never rock it over or throw it up.
+    ::testing::AssertionResult settleOnItsWheels() {
+        const float startHeight = car.root->position().y;
+        for (int i = 0; i < static_cast<int>(std::lround(kSettle / kStep)); ++i) {
+            engine.runFrame(kStep);
+            const float up = car.root->up().y;
+            const float rise = car.root->position().y - startHeight;
+            if (up < 0.99f || rise > kMaxRise)
+                return ::testing::AssertionFailure()
+                       << "at " << (i + 1) * kStep << " s: up.y " << up << ", rise " << rise;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     static constexpr float kStep = pf::Time::kDefaultFixedDeltaTime;
     /// s: the gear is down after 5 s; the wobble of its coming down has died away by then
     static constexpr float kSettle = 10.0f;
+    /// m: the car is set down 2.4 cm over its wheel spheres; the grown suspension raises it 1 cm more
+    static constexpr float kMaxRise = 0.02f;
     pf::Engine engine;
     test::TestCar car;
 };
 
 TEST_F(TestCarScenario, ComesAliveInCarModeThenAcceleratesAndStopsUnderBraking) {
     ASSERT_NE(car.controller, nullptr);
-    simulate(kSettle);
+    ASSERT_TRUE(settleOnItsWheels());
     CarControl* control = car.car();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->carComplete, 1.0f);
@@ -465,6 +433,15 @@ TEST_F(TestCarScenario, ComesAliveInCarModeThenAcceleratesAndStopsUnderBraking) 
     EXPECT_EQ(car.controller->transGearConv, 1.0f);
     EXPECT_NEAR(control->LFWheel->wheelRadius, 0.06f, 1e-4f);  // the tyre mesh's half-extent
     EXPECT_NEAR(control->LFWheel->suspensionDistance, 0.03f, 1e-6f);
+    // Each tyre rolls on the one raycast wheel its wheel part built, bound by its rig.
+    const std::array<const WheelDataNew*, 4> rigs = {&*control->LFWheel, &*control->LBWheel, &*control->RFWheel,
+                                                     &*control->RBWheel};
+    for (std::size_t i = 0; i < rigs.size(); ++i) {
+        SCOPED_TRACE(test::TestCar::kTyres[i]);
+        EXPECT_EQ(test::TestCar::raycastWheelsOf(*car.root, test::TestCar::kTyres[i]), 1);
+        ASSERT_NE(rigs[i]->getCol(), nullptr);
+        EXPECT_EQ(rigs[i]->getCol()->node().name(), std::string(test::TestCar::kTyres[i]) + "-col");
+    }
     pf::RigidBody& body = *car.controller->body.get();
     EXPECT_EQ(body.mass(), 2.0f);
     EXPECT_LT(body.velocity().magnitude(), 0.05f);
@@ -493,7 +470,7 @@ TEST_F(TestCarScenario, ComesAliveInCarModeThenAcceleratesAndStopsUnderBraking) 
 
 TEST_F(TestCarScenario, AtSkillThreeItDrivesTheAckermannCircle) {
     ASSERT_NE(car.controller, nullptr);
-    simulate(kSettle);
+    ASSERT_TRUE(settleOnItsWheels());
     car.drive(-0.4f, 0.3f);  // 0.3 × 6 m/s = 1.8 m/s
     simulate(4.0f);
     pf::RigidBody& body = *car.controller->body.get();
@@ -509,6 +486,10 @@ TEST_F(TestCarScenario, AtSkillThreeItDrivesTheAckermannCircle) {
     }
     const auto [centre, radius] = fitCircle(track);
     EXPECT_NEAR(radius, expected, 0.1f * expected);
+    float worst = 0;
+    for (const Vec3& p : track) worst = std::max(worst, std::fabs(std::hypot(p.x - centre.x, p.z - centre.z) - radius));
+    EXPECT_LT(worst, 0.05f * expected);  // a circle, not a spiral
+    // A right turn: the centre lies on the car's right.
     EXPECT_GT(car.root->inverseTransformPoint(centre).x, 0.0f);
 }
 

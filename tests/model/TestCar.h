@@ -20,8 +20,6 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/render/Mesh.h"
-#include "platform/render/MeshFilter.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "radio/ControlerData.h"
@@ -180,8 +178,7 @@ struct CarRig {
 
 /// The generated test car (tests/fixtures/model/testcar) built through ModelControl from its files on an
 /// engine with render, physics and the fixture's resources, in car mode, with an input hub. Its four
-/// wheel parts are jointed axes; until those build their own rigs at start-up, build() gives each tyre
-/// named in the car section the rig they would build (withWheelRigs). controller is null when any step
+/// wheel parts build the raycast wheels its car controller binds. controller is null when any step
 /// failed. The car mode ramps in over the first frames: the engine over 2 s, the gear over 5 s.
 struct TestCar {
     static constexpr std::array<const char*, 4> kTyres = {"tyreLF", "tyreLB", "tyreRF", "tyreRB"};
@@ -191,7 +188,7 @@ struct TestCar {
     explicit TestCar(pf::Engine& engine) : modules(engine) {}
 
     /// Builds and assembles the car at position (extra scene set-up, such as a floor, goes before).
-    void build(pf::Engine& engine, const pf::Vec3& position, bool withWheelRigs = true) {
+    void build(pf::Engine& engine, const pf::Vec3& position) {
         hub = &engine.createNode("Controller2").addComponent<Controller>();
         Controller::shared.reset();
         hub->cd = std::make_shared<ControlerData>();
@@ -208,22 +205,15 @@ struct TestCar {
         built->curSkill = 3;
         built->ctl = hub->handle<Controller>();
         built->organizeModel();
-        pf::RigidBody* rigid = built->body.get();
-        pf::Node* bodyNode = built->bodyObj.get();
-        if (built->notReady || rigid == nullptr || bodyNode == nullptr) return;
-        if (withWheelRigs)
-            for (const char* tyre : kTyres)
-                if (pf::Node* wheel = ModelControl::findTransform(tyre, bodyNode))
-                    addWheelPartRig(engine, *bodyNode, *wheel, *rigid, meshHalfExtent(*wheel), rigid->mass());
+        if (built->notReady || built->body.get() == nullptr || built->bodyObj.get() == nullptr) return;
         controller = built;
     }
 
-    /// The wheel part's measure of a wheel: the largest half-extent of its mesh, 0.1 without one.
-    static float meshHalfExtent(const pf::Node& wheel) {
-        const auto* filter = wheel.getComponent<pf::MeshFilter>();
-        if (filter == nullptr || !filter->sharedMesh()) return 0.1f;
-        const pf::Vec3 e = filter->sharedMesh()->bounds().extents;
-        return std::max(e.x, std::max(e.y, e.z));
+    /// Raycast wheels on nodes named "<tyre>-col" anywhere below node.
+    static int raycastWheelsOf(const pf::Node& node, const std::string& tyre) {
+        int count = node.name() == tyre + "-col" && node.getComponent<UniversalWheel>() != nullptr ? 1 : 0;
+        for (std::size_t i = 0; i < node.childCount(); ++i) count += raycastWheelsOf(*node.child(i), tyre);
+        return count;
     }
 
     CarControl* car() const { return controller ? controller->carControl.get() : nullptr; }
