@@ -265,10 +265,13 @@ QUAD_BREAK_PARTS = [
     # A part breaks on a hit faster than its horizontal limit or than four times its vertical one (the
     # crash rules weigh a vertical hit by a quarter): motors and arms at 4 m/s either way, the skids at a
     # 3.2 m/s drop; a landing at 1 m/s breaks nothing. A motor torn off takes its arm along.
-    *["breakPart motor%d 1 4 1 8 100 0.06 %d %d 0" % (n, n, n + 4) for n in range(1, 5)],
-    *["breakPart arm%d 1 4 1 8 100 0.02 %d 0 0" % (n, n + 4) for n in range(1, 5)],
-    "breakPart skid1 1 4 0.8 8 100 0.01 9 0 0",
-    "breakPart skid2 1 4 0.8 8 100 0.01 10 0 0",
+    # A part breaking on its own limits is no crash of the model: only a hit faster than 1.3 times the
+    # largest crash speed is, so a crash speed of 4 m/s makes any hit above 5.2 m/s a crash that breaks
+    # every part (a dive into the ground hits at about 6 m/s).
+    *["breakPart motor%d 1 4 1 4 100 0.06 %d %d 0" % (n, n, n + 4) for n in range(1, 5)],
+    *["breakPart arm%d 1 4 1 4 100 0.02 %d 0 0" % (n, n + 4) for n in range(1, 5)],
+    "breakPart skid1 1 4 0.8 4 100 0.01 9 0 0",
+    "breakPart skid2 1 4 0.8 4 100 0.01 10 0 0",
 ]
 
 

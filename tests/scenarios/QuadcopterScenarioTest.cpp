@@ -1,5 +1,5 @@
 // The shipped quadcopter on the shipped airfield: it climbs on the throttle and holds its height with the
-// sticks centred, and flies the same script to the same bit twice.
+// sticks centred, breaks up when flown into the ground, and flies the same script to the same bit twice.
 
 #include "core/Context.h"
 #include "model/ModelControl.h"
@@ -63,6 +63,44 @@ TEST(QuadcopterScenario, WithHeightHoldItHoldsItsHeightWithCentredSticks) {
     EXPECT_LT(horizontal(scene.position(), start), 2) << "centred sticks do not make it wander";
     EXPECT_GT(scene.model().model.get()->up().y, 0.98f) << "level";
     EXPECT_EQ(scene.model().modelCrash, 0.0f);
+}
+
+TEST(QuadcopterScenario, LetDownGentlyItLandsWhole) {
+    ShippedScene scene(kField, kModel);
+    ASSERT_TRUE(scene.ready());
+    climb(scene, 4);
+    scene.setSticks({0, 0, -0.4f, 0});
+    scene.run(30);
+    ModelControl& model = scene.model();
+    EXPECT_LT(scene.groundDistance(), 0.2f) << "it came down";
+    EXPECT_EQ(model.modelCrashFlag, 0.0f);
+    for (const PartData& part : model.pd) EXPECT_EQ(part.statusFlag, 0.0f) << part.partName;
+}
+
+TEST(QuadcopterScenario, FlownIntoTheGroundAtSpeedItCrashesAndPartsBreakOff) {
+    ShippedScene scene(kField, kModel);
+    ASSERT_TRUE(scene.ready());
+    climb(scene, 6);
+    ASSERT_EQ(scene.model().modelCrash, 0.0f);
+    float fastest = 0;
+    // Forward, then forward and full down: a fast dive that ends on the grass.
+    scene.setSticks({0, kForward, 0, 0});
+    scene.run(2);
+    scene.setSticks({0, kForward, -1, 0});
+    scene.run(6, [&] { fastest = std::max(fastest, scene.velocity().magnitude()); });
+    ModelControl& model = scene.model();
+    EXPECT_GT(fastest, model.maxPartsCrashSpeed * 1.3f) << "the dive is fast enough to be a crash";
+    EXPECT_NE(model.modelCrash, 0.0f);
+    EXPECT_EQ(model.modelCrashFlag, 1.0f);
+    const long broken =
+        std::count_if(model.pd.begin(), model.pd.end(), [](const PartData& part) { return part.statusFlag == 1; });
+    EXPECT_EQ(broken, static_cast<long>(model.pd.size())) << "a crash at that speed breaks every part";
+    for (const PartData& part : model.pd) {
+        if (part.statusFlag != 1) continue;
+        const pf::Node* node = part.go.get();
+        ASSERT_NE(node, nullptr) << part.partName;
+        EXPECT_FALSE(node->isChildOf(*model.model.get())) << part.partName << " came off the model";
+    }
 }
 
 TEST(QuadcopterScenario, TheSameScriptFliesTheSameTrajectoryBitForBit) {
