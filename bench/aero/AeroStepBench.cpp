@@ -23,12 +23,12 @@
 #include "platform/scene/Engine.h"
 #include "radio/Controller.h"
 #include "support/AeroModels.h"
+#include "support/StepBench.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,13 +54,6 @@ struct Case {
 const Case kPlane{"plane", &test::tenSurfacePlane, 15};
 const Case kHelicopter{"helicopter", &test::helicopter, 4};
 
-/// Processor seconds this thread has used.
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 /// One model flying over the default field, and the time its steps took.
 class Flight {
 public:
@@ -83,10 +76,10 @@ public:
             return;
         }
         model_->wind = test::shippedWind(RCSIM_SHIPPED_RESOURCES, "SummerDay3");
-        marked_->beforeAero->reached = [this] { aeroStart_ = threadSeconds(); };
-        marked_->afterAero->reached = [this] { aeroEnd_ = threadSeconds(); };
+        marked_->beforeAero->reached = [this] { aeroStart_ = rcsim::bench::threadSeconds(); };
+        marked_->afterAero->reached = [this] { aeroEnd_ = rcsim::bench::threadSeconds(); };
         marked_->afterPhysics->reached = [this] {
-            const double physicsEnd = threadSeconds();
+            const double physicsEnd = rcsim::bench::threadSeconds();
             aeroSeconds += aeroEnd_ - aeroStart_;
             bulletSeconds += physicsEnd - aeroEnd_;
             ++steps;
@@ -194,9 +187,7 @@ public:
         if (found == fastest_.end() || found->second.bullet <= 0) return;
         const double ours = found->second.aero;
         const double peer = found->second.bullet;
-        const double ratio = ours / peer;
-        std::printf("%s aero step: ours %.3f us, peer %.3f us, ratio %.3f (goal %.2f: %s)\n", c.name, ours, peer, ratio,
-                    kGoalRatio, ratio <= kGoalRatio ? "ok" : "missed");
+        rcsim::bench::printRatioLine(std::string(c.name) + " aero step", ours, peer, kGoalRatio);
     }
 
 private:
@@ -210,18 +201,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Interleaved unless the command line says otherwise (a later flag wins).
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave.data());
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     StageTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printSummary(kPlane);
-    reporter.printSummary(kHelicopter);
-    benchmark::Shutdown();
-    return 0;
+    return rcsim::bench::runBenchmarks(argc, argv, rcsim::bench::Order::Interleaved, reporter, [&reporter] {
+        reporter.printSummary(kPlane);
+        reporter.printSummary(kHelicopter);
+    });
 }

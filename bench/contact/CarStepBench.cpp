@@ -15,12 +15,12 @@
 #include "platform/res/Prefab.h"
 #include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
+#include "support/StepBench.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +29,7 @@ namespace {
 
 namespace pf = rcsim::platform;
 using rcsim::UniversalWheel;
+using rcsim::bench::StepTimeReporter;
 using rcsim::test::CarRig;
 
 constexpr float kStep = pf::Time::kDefaultFixedDeltaTime;
@@ -89,50 +90,17 @@ void BM_BulletStep(benchmark::State& state) {
 BENCHMARK(BM_CarStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_BulletStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-/// Prints the runs as usual and keeps each benchmark's wall-clock seconds per step.
-class StepTimeReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
-            Total& total = totals_[run.run_name.function_name];
-            total.seconds += run.real_accumulated_time;
-            total.steps += static_cast<double>(run.iterations);
-        }
-    }
-
-    /// s per step; 0 when the benchmark did not run.
-    double secondsPerStep(const std::string& name) const {
-        const auto found = totals_.find(name);
-        return found == totals_.end() || found->second.steps <= 0.0 ? 0.0 : found->second.seconds / found->second.steps;
-    }
-
-private:
-    struct Total {
-        double seconds = 0.0;
-        double steps = 0.0;
-    };
-    std::map<std::string, Total> totals_;
-};
-
 void printSummary(const StepTimeReporter& reporter) {
     const double ours = reporter.secondsPerStep("BM_CarStep");
     const double peer = reporter.secondsPerStep("BM_BulletStep");
     if (ours <= 0.0 || peer <= 0.0) return;
-    const double ratio = ours / peer;
-    std::printf("car step: ours %.3f us, peer %.3f us, ratio %.3f (goal %.2f: %s)\n", ours * 1e6, peer * 1e6, ratio,
-                kGoalRatio, ratio <= kGoalRatio ? "ok" : "missed");
+    rcsim::bench::printRatioLine("car step", ours * 1e6, peer * 1e6, kGoalRatio);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    StepTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printSummary(reporter);
-    benchmark::Shutdown();
-    return 0;
+    StepTimeReporter reporter(StepTimeReporter::Measure::MeanWallClock);
+    return rcsim::bench::runBenchmarks(argc, argv, rcsim::bench::Order::AsRegistered, reporter,
+                                       [&reporter] { printSummary(reporter); });
 }

@@ -18,6 +18,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Engine.h"
+#include "support/StepBench.h"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <benchmark/benchmark.h>
@@ -26,7 +27,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +34,7 @@
 namespace {
 
 namespace pf = rcsim::platform;
+using rcsim::bench::StepTimeReporter;
 
 constexpr float kStep = 0.01f;
 constexpr double kTargetRatio = 1.3;  ///< ours / bare
@@ -280,40 +281,6 @@ void BM_PhysicsWorldStep(benchmark::State& state) {
 BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_PhysicsWorldStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-/// Prints the runs as usual and keeps each benchmark's wall-clock seconds per step (mean over repetitions).
-class StepTimeReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
-            Total& total = totals_[run.run_name.function_name];
-            total.seconds += run.real_accumulated_time;
-            total.steps += static_cast<double>(run.iterations);
-        }
-    }
-
-    /// s per iteration (a step or a ray); 0 when the benchmark did not run.
-    double secondsPerStep(const std::string& name) const {
-        const auto found = totals_.find(name);
-        return found == totals_.end() || found->second.steps <= 0.0 ? 0.0 : found->second.seconds / found->second.steps;
-    }
-
-private:
-    struct Total {
-        double seconds = 0.0;
-        double steps = 0.0;
-    };
-    std::map<std::string, Total> totals_;
-};
-
-/// One line of the bench summary: times in µs.
-void printCase(const char* name, double ours, double peer, double goal) {
-    const double ratio = ours / peer;
-    std::printf("%s: ours %.3f us, peer %.3f us, ratio %.3f (goal %.1f: %s)\n", name, ours * 1e6, peer * 1e6, ratio,
-                goal, ratio <= goal ? "ok" : "missed");
-}
-
 void printSummary(const StepTimeReporter& reporter) {
     const double bare = reporter.secondsPerStep("BM_BareBulletStep");
     const double ours = reporter.secondsPerStep("BM_PhysicsWorldStep");
@@ -324,26 +291,23 @@ void printSummary(const StepTimeReporter& reporter) {
         const double ratio = ours / bare;
         std::printf("ours / bare: %.3f (target at most %.1f: %s)\n", ratio, kTargetRatio,
                     ratio <= kTargetRatio ? "ok" : "MISSED");
-        printCase("step", ours, bare, kTargetRatio);
+        rcsim::bench::printRatioLine("step", ours * 1e6, bare * 1e6, kTargetRatio, 1);
     }
     const double bareRay = reporter.secondsPerStep("BM_BareBulletRay");
     const double ourRay = reporter.secondsPerStep("BM_PhysicsWorldRay");
     const double manyRoots = reporter.secondsPerStep("BM_PhysicsWorldRayManyRoots");
     if (bareRay > 0.0 && ourRay > 0.0) {
         std::printf("ray ours / bare: %.3f\n", ourRay / bareRay);
-        printCase("ray", ourRay, bareRay, kTargetRayRatio);
+        rcsim::bench::printRatioLine("ray", ourRay * 1e6, bareRay * 1e6, kTargetRayRatio, 1);
     }
-    if (bareRay > 0.0 && manyRoots > 0.0) printCase("ray, every box a root", manyRoots, bareRay, kTargetRayRatio);
+    if (bareRay > 0.0 && manyRoots > 0.0)
+        rcsim::bench::printRatioLine("ray, every box a root", manyRoots * 1e6, bareRay * 1e6, kTargetRayRatio, 1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    StepTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printSummary(reporter);
-    benchmark::Shutdown();
-    return 0;
+    StepTimeReporter reporter(StepTimeReporter::Measure::MeanWallClock);
+    return rcsim::bench::runBenchmarks(argc, argv, rcsim::bench::Order::AsRegistered, reporter,
+                                       [&reporter] { printSummary(reporter); });
 }

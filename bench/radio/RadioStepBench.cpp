@@ -23,6 +23,7 @@
 #include "platform/scene/Engine.h"
 #include "radio/ControlerData.h"
 #include "radio/Controller.h"
+#include "support/StepBench.h"
 #include "support/ThirtyRadioParts.h"
 
 #include <benchmark/benchmark.h>
@@ -31,7 +32,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +41,7 @@ namespace {
 namespace pf = rcsim::platform;
 using rcsim::Controller;
 using rcsim::ModelControl;
+using rcsim::bench::StepTimeReporter;
 
 constexpr float kStep = pf::Time::kDefaultFixedDeltaTime;
 constexpr double kGoalRatio = 0.25;  ///< radio step / Bullet step
@@ -130,52 +131,17 @@ constexpr double kRepetitionSeconds = 0.2;
 BENCHMARK(BM_RadioStep)->Unit(benchmark::kMicrosecond)->MinTime(kRepetitionSeconds)->Repetitions(kRepetitions);
 BENCHMARK(BM_BulletStep)->Unit(benchmark::kMicrosecond)->MinTime(kRepetitionSeconds)->Repetitions(kRepetitions);
 
-/// Prints the runs as usual and keeps each benchmark's fastest processor seconds per step.
-class StepTimeReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0) continue;
-            const double perStep = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            const auto [at, added] = fastest_.try_emplace(run.run_name.function_name, perStep);
-            if (!added && perStep < at->second) at->second = perStep;
-        }
-    }
-
-    /// s per step of the fastest repetition; 0 when the benchmark did not run.
-    double secondsPerStep(const std::string& name) const {
-        const auto found = fastest_.find(name);
-        return found == fastest_.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> fastest_;
-};
-
 void printSummary(const StepTimeReporter& reporter) {
     const double ours = reporter.secondsPerStep("BM_RadioStep");
     const double peer = reporter.secondsPerStep("BM_BulletStep");
     if (ours <= 0.0 || peer <= 0.0) return;
-    const double ratio = ours / peer;
-    std::printf("radio step: ours %.3f us, peer %.3f us, ratio %.3f (goal %.2f: %s)\n", ours * 1e6, peer * 1e6, ratio,
-                kGoalRatio, ratio <= kGoalRatio ? "ok" : "missed");
+    rcsim::bench::printRatioLine("radio step", ours * 1e6, peer * 1e6, kGoalRatio);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Interleaved unless the command line says otherwise (a later flag wins).
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave.data());
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    StepTimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printSummary(reporter);
-    benchmark::Shutdown();
-    return 0;
+    StepTimeReporter reporter(StepTimeReporter::Measure::FastestProcessor);
+    return rcsim::bench::runBenchmarks(argc, argv, rcsim::bench::Order::Interleaved, reporter,
+                                       [&reporter] { printSummary(reporter); });
 }

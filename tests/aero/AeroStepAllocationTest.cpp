@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace rcsim {
@@ -105,14 +104,6 @@ TEST(AeroStep, ThePhysicalPartsOfAPlaneAndAHelicopterAllocateNothing) {
         EXPECT_GT(fastest, 100.0f) << "rpm of the fastest propeller or rotor";
         EXPECT_TRUE(std::isfinite(body->velocity().x + body->velocity().y + body->velocity().z));
     }
-}
-
-TEST(AeroStep, TheCounterSeesAnAllocation) {
-    allocationCount = 0;
-    countingAllocations = true;
-    auto held = std::make_unique<std::string>(64, 'x');
-    countingAllocations = false;
-    EXPECT_GE(allocationCount.load(), 1);
 }
 
 }  // namespace

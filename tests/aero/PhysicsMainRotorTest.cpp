@@ -1,5 +1,7 @@
 #include "aero/PhysicsMainRotor.h"
 
+#include "PropTestRig.h"
+
 #include "aero/Wind.h"
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
@@ -25,117 +27,46 @@ namespace rcsim {
 namespace {
 
 using pf::Vec3;
-using Lines = std::vector<std::pair<std::string, std::vector<std::string>>>;
+using test::expectVecNear;
+using test::FixedDrive;
+using test::Lines;
+using test::SteadyWind;
+using test::ValueSource;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTenDeg = 0.17453292f;
 
-/// A drive turning at a set speed with no shaft torque.
-class FixedDrive : public GearBoxInterface {
-public:
-    float getNumberOfDriveshafts() const override { return 1; }
-    float getDrifeshaftRPM(float /*shaft*/, float /*rMI*/, float /*appliedTorque*/, float /*fdt*/) override {
-        return rpm;
-    }
-    float getDrifeshaftRPM(float /*shaft*/) override { return rpm; }
-    float getTorque(float /*shaft*/) const override { return 0; }
-    float getThrotPos() const override { return 1; }
-    float rpm = 0;
-};
-
-/// A radio part answering one value on every channel.
-class ValueSource : public SimPart {
-public:
-    ValueSource(std::string type, std::string name) : SimPart(std::move(type), std::move(name)) {}
-    float getControlData(float /*channel*/) const override { return value; }
-    float value = 0;
-};
-
-/// A wind of one vector everywhere.
-class SteadyWind : public Wind {
-public:
-    explicit SteadyWind(const Vec3& v) : v_(v) {}
-    Vec3 getWindVect(const Vec3& /*position*/) override { return v_; }
-
-private:
-    Vec3 v_;
-};
-
-void expectVecNear(const Vec3& actual, const Vec3& expected, float tolerance, const std::string& why) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << why;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << why;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << why;
-}
-
-// A model body without drag, isotropic, gravity off unless a test turns it on, with a model controller
-// that steps nothing itself; its rotors read the aileron, elevator and pitch sources of the fixture.
-class PhysicsMainRotorTest : public ::testing::Test {
+// The rotor tests' body (see PropTestRig.h), gravity off unless a test turns it on; its rotors read the
+// aileron, elevator and pitch sources of the fixture.
+class PhysicsMainRotorTest : public test::PropBodyTest {
 protected:
-    static constexpr float kMass = 10;
-    static constexpr float kInertia = 0.01f;
     static constexpr float kFullRpm = 6000;  // the default full speed
-
-    PhysicsMainRotorTest() {
-        body = &sim.createBox("Model", {0, 50, 0}, {0.2f, 0.2f, 0.2f}, kMass);
-        body->setUseGravity(false);
-        body->setDrag(0);
-        body->setAngularDrag(0);
-        body->setInertiaTensor({kInertia, kInertia, kInertia});
-        owner = &body->node().addComponent<ModelControl>();
-        owner->body = body->handle<pf::RigidBody>();
-        owner->model = body->node().handle();
-        owner->groundLevel = -1000;  // far below: no ground effect
-    }
 
     /// A main rotor at the body's centre, turned by rotation, bound to the fixture's drive and inputs.
     /// Gyroscopic forces are off unless the section sets them.
     PhysicsMainRotor& rotor(Lines lines, const pf::Quat& rotation = pf::Quat::identity()) {
         lines.insert(lines.begin(), {"propPrecessionForce", {"0"}});
-        auto record = std::make_unique<ParamsRecord>();
-        for (const auto& [key, values] : lines) record->ht[key] = values;
-        record->pType = ParamsRecord::T_MAINROTOR;
         pf::Node& carrier = sim.engine.createNode("Rotor", &body->node());
         carrier.setLocalPosition(Vec3::zero());
         carrier.setLocalRotation(rotation);
         auto& part = carrier.addComponent<PhysicsMainRotor>();
         part.setName("main1");
         part.setType("mainrotor");
-        part.setPr(record.get());
+        part.setPr(&record(lines, ParamsRecord::T_MAINROTOR));
         part.setMctx(owner);
         part.Init();
         part.controllingPartGearBox0.set(&drive);
         part.controllingPartAile.set(&aile);
         part.controllingPartElev.set(&elev);
         part.controllingPartPitch.set(&pitch);
-        records.push_back(std::move(record));
         return part;
     }
 
-    /// Runs one step and gives the force (N) and torque (N·m, world) the body took in it.
-    std::pair<Vec3, Vec3> stepLoads() {
-        const Vec3 v0 = body->velocity();
-        const Vec3 w0 = body->angularVelocity();
-        sim.step();
-        const float dt = sim.dt();
-        return {(body->velocity() - v0) * (kMass / dt), (body->angularVelocity() - w0) * (kInertia / dt)};
-    }
-
-    void still() {
-        body->setPosition({0, 50, 0});
-        body->setRotation(pf::Quat::identity());
-        body->setVelocity(Vec3::zero());
-        body->setAngularVelocity(Vec3::zero());
-    }
-
-    pf::test::SimTestContext sim;
-    pf::RigidBody* body = nullptr;
-    ModelControl* owner = nullptr;
     FixedDrive drive;
     ValueSource aile{"servo", "aile"};
     ValueSource elev{"servo", "elev"};
     ValueSource pitch{"servo", "pitch"};
-    std::vector<std::unique_ptr<ParamsRecord>> records;
 };
 
 // --- set-up ----------------------------------------------------------------------------------------
@@ -246,7 +177,7 @@ TEST_F(PhysicsMainRotorTest, CyclicInputTipsTheDiscThroughCouplesInTheRotorsAxes
         aile.value = row.aileron;
         elev.value = row.elevator;
         sim.step();  // the first frame chooses the drive
-        still();
+        home();
         const auto [force, torque] = stepLoads();
         const Vec3 expected = part.node().transformDirection(row.nodeTorque);
         expectVecNear(torque, expected, 2e-3f * expected.magnitude() + 1e-4f, row.why);
@@ -264,7 +195,7 @@ TEST_F(PhysicsMainRotorTest, RotorFlexPushesTheHubSidewaysWithTheCyclic) {
     aile.value = 1;  // aelForce -0.3
     elev.value = 1;  // elevForce 0.3
     sim.step();
-    still();
+    home();
     const Vec3 force = stepLoads().first;
     // (2 x -0.3, 0, 2 x -0.3) besides the thrust.
     expectVecNear(force, {-0.6f, part.propThrust, -0.6f}, 0.01f * part.propThrust + 2e-3f, "hub force");
@@ -297,7 +228,7 @@ TEST_F(PhysicsMainRotorTest, CyclicDragRaisesTheNextStepsRotorTorque) {
         elev.value = row.elevator;
         pitch.value = 0.5f;
         for (int i = 0; i < 3; ++i) {
-            still();
+            home();
             sim.step();
         }
         ASSERT_NE(reference.propTorque, 0.0f) << row.why;
@@ -339,7 +270,7 @@ TEST_F(PhysicsMainRotorTest, AHeldStickSettlesTheFlybarWithItsLagAndGrowsTheCycl
         // The first step runs before the drive is chosen: the flybar moves, the rotor gives nothing.
         std::pair<Vec3, Vec3> loads;
         for (int i = 0; i < row.steps; ++i) {
-            still();
+            home();
             loads = stepLoads();
         }
         const float share = row.lag > 0 ? 1 - std::pow(1 - dt / row.lag, static_cast<float>(row.steps)) : 1.0f;
@@ -361,7 +292,7 @@ TEST_F(PhysicsMainRotorTest, TheFlybarLagsTheHeadsTurnAndOpposesIt) {
     PhysicsMainRotor& part = rotor({{"propDampCoef", {"0"}}});
     drive.rpm = kFullRpm;
     sim.step();
-    still();
+    home();
     body->setAngularVelocity({1, 0, 0});  // about the node's x
     const Vec3 torque = stepLoads().second;
     EXPECT_NEAR(part.pFlyBar.xAngle, sim.dt() * (1 - sim.dt() / 0.15f), 1e-5f);
@@ -390,7 +321,7 @@ TEST_F(PhysicsMainRotorTest, TheVisualDiscTiltsAgainstTheBodysTurn) {
     const float dt = sim.dt();
     for (const Row& row : rows) {
         PhysicsMainRotor& part = rotor(row.lines);
-        still();
+        home();
         body->setAngularVelocity(row.spin);
         sim.step();
         const float k = -5 * row.scale * 0.8f * dt;
@@ -437,7 +368,7 @@ TEST_F(PhysicsMainRotorTest, ParametersThatWouldDivideByZeroSwitchTheirTermOff) 
         PhysicsMainRotor& reference = rotor({});
         reference.controllingPartAile.set(nullptr);
         sim.step();
-        still();
+        home();
         body->setAngularVelocity({0, 0, 0.5f});
         const auto [force, torque] = stepLoads();
         EXPECT_TRUE(std::isfinite(force.magnitude()) && std::isfinite(torque.magnitude())) << row.why;
@@ -470,7 +401,7 @@ TEST_F(PhysicsMainRotorTest, OnABodyCollectiveLiftsAndLowers) {
         PhysicsMainRotor& part = rotor({{"propDiamInch", {"60"}}, {"propMaxRPM", {"1500"}}});
         drive.rpm = 1500;
         pitch.value = row.collective;
-        still();
+        home();
         sim.simulate(1);
         EXPECT_GT(body->position().y, row.minY) << row.why;
         EXPECT_LT(body->position().y, row.maxY) << row.why;
@@ -502,7 +433,7 @@ TEST_F(PhysicsMainRotorTest, OnABodyCyclicTiltsTheModelInItsSense) {
         drive.rpm = kFullRpm;
         aile.value = row.aileron;
         elev.value = row.elevator;
-        still();
+        home();
         sim.simulate(0.1f);
         const pf::Node& hub = part.node();
         const float rise = hub.transformPoint(row.rising).y - hub.transformPoint(-row.rising).y;

@@ -1,5 +1,7 @@
 #include "aero/PhysicsProp.h"
 
+#include "PropTestRig.h"
+
 #include "aero/PropCalc.h"
 #include "aero/Wind.h"
 #include "model/ModelControl.h"
@@ -27,7 +29,11 @@ namespace rcsim {
 namespace {
 
 using pf::Vec3;
-using Lines = std::vector<std::pair<std::string, std::vector<std::string>>>;
+using test::expectVecNear;
+using test::FixedDrive;
+using test::Lines;
+using test::SteadyWind;
+using test::ValueSource;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -39,107 +45,26 @@ public:
     using PhysicsProp::physicsStep;
 };
 
-/// A drive turning at a set speed with a set shaft torque; keeps the load it was handed.
-class FixedDrive : public GearBoxInterface {
-public:
-    float getNumberOfDriveshafts() const override { return 1; }
-    float getDrifeshaftRPM(float /*shaft*/, float /*rMI*/, float appliedTorque, float /*fdt*/) override {
-        load = appliedTorque;
-        return rpm;
-    }
-    float getDrifeshaftRPM(float /*shaft*/) override { return rpm; }
-    float getTorque(float /*shaft*/) const override { return torque; }
-    float getThrotPos() const override { return 1; }
-    float rpm = 0;
-    float torque = 0;
-    float load = 0;
-};
-
-/// A radio part answering one value on every channel.
-class ValueSource : public SimPart {
-public:
-    ValueSource(std::string type, std::string name) : SimPart(std::move(type), std::move(name)) {}
-    float getControlData(float /*channel*/) const override { return value; }
-    float value = 0;
-};
-
-/// A wind of one vector everywhere.
-class SteadyWind : public Wind {
-public:
-    explicit SteadyWind(const Vec3& v) : v_(v) {}
-    Vec3 getWindVect(const Vec3& /*position*/) override { return v_; }
-
-private:
-    Vec3 v_;
-};
-
-// A model body without gravity or drag, isotropic so a torque turns it about its own axis only, with a
-// model controller that steps nothing itself (the tests step the motor and set the model's fields).
-class PhysicsPropTest : public ::testing::Test {
+// The propeller tests' body (see PropTestRig.h) with propellers of their own sections on it.
+class PhysicsPropTest : public test::PropBodyTest {
 protected:
-    static constexpr float kMass = 10;
-    static constexpr float kInertia = 0.01f;
-
-    PhysicsPropTest() {
-        body = &sim.createBox("Model", {0, 50, 0}, {0.2f, 0.2f, 0.2f}, kMass);
-        body->setUseGravity(false);
-        body->setDrag(0);
-        body->setAngularDrag(0);
-        body->setInertiaTensor({kInertia, kInertia, kInertia});
-        owner = &body->node().addComponent<ModelControl>();
-        owner->body = body->handle<pf::RigidBody>();
-        owner->model = body->node().handle();
-        owner->groundLevel = -1000;  // far below: no ground effect
-    }
-
     /// A propeller of the given section on a child node of the body, bound to drive (may be null).
     TestProp& prop(const Lines& lines, GearBoxInterface* drive = nullptr,
                    const pf::Quat& rotation = pf::Quat::identity(), const char* type = "propeller",
                    float pType = ParamsRecord::T_PROPELLER) {
-        auto record = std::make_unique<ParamsRecord>();
-        for (const auto& [key, values] : lines) record->ht[key] = values;
-        record->pType = pType;
         pf::Node& carrier = sim.engine.createNode("Prop", &body->node());
         carrier.setLocalPosition(Vec3::zero());
         carrier.setLocalRotation(rotation);
         auto& part = carrier.addComponent<TestProp>();
         part.setName("prop1");
         part.setType(type);
-        part.setPr(record.get());
+        part.setPr(&record(lines, pType));
         part.setMctx(owner);
         part.Init();
         part.controllingPartGearBox0.set(drive);
-        records.push_back(std::move(record));
         return part;
     }
-
-    /// Runs one step and gives the force (N) and torque (N·m, world) the body took in it.
-    std::pair<Vec3, Vec3> stepLoads() {
-        const Vec3 v0 = body->velocity();
-        const Vec3 w0 = body->angularVelocity();
-        sim.step();
-        const float dt = sim.dt();
-        return {(body->velocity() - v0) * (kMass / dt), (body->angularVelocity() - w0) * (kInertia / dt)};
-    }
-
-    /// At rest and level, where the fixture put it.
-    void still() {
-        body->setRotation(pf::Quat::identity());
-        body->setVelocity(Vec3::zero());
-        body->setAngularVelocity(Vec3::zero());
-    }
-
-    pf::test::SimTestContext sim;
-    pf::RigidBody* body = nullptr;
-    ModelControl* owner = nullptr;
-    std::vector<std::unique_ptr<ParamsRecord>> records;
 };
-
-void expectVecNear(const Vec3& actual, const Vec3& expected, float tolerance, const std::string& why) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << why;
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << why;
-    EXPECT_NEAR(actual.z, expected.z, tolerance) << why;
-}
 
 // --- set-up ----------------------------------------------------------------------------------------
 

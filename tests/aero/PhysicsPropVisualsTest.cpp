@@ -1,5 +1,7 @@
 #include "aero/PhysicsProp.h"
 
+#include "PropTestRig.h"
+
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
 #include "radio/Controller.h"
@@ -34,44 +36,19 @@ namespace rcsim {
 namespace {
 
 using pf::Vec3;
-using Lines = std::vector<std::pair<std::string, std::vector<std::string>>>;
+using test::FixedDrive;
+using test::Lines;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 class TestProp : public pf::Cloneable<TestProp, PhysicsProp> {};
 
-/// A drive turning at a set speed with a set throttle position and no shaft torque.
-class FixedDrive : public GearBoxInterface {
-public:
-    float getNumberOfDriveshafts() const override { return 1; }
-    float getDrifeshaftRPM(float /*shaft*/, float /*rMI*/, float /*appliedTorque*/, float /*fdt*/) override {
-        return rpm;
-    }
-    float getDrifeshaftRPM(float /*shaft*/) override { return rpm; }
-    float getTorque(float /*shaft*/) const override { return 0; }
-    float getThrotPos() const override { return throttle; }
-    float rpm = 0;
-    float throttle = 0;
-};
-
-// A model body without gravity or drag, its controller, and the drawn "body" tree below the model's root
-// that the propellers bind their visual nodes in.
-class PhysicsPropVisualsTest : public ::testing::Test {
+// The propeller tests' body (see PropTestRig.h) and the drawn "body" tree below the model's root that the
+// propellers bind their visual nodes in.
+class PhysicsPropVisualsTest : public test::PropBodyTest {
 protected:
-    static constexpr float kMass = 10;
-    static constexpr float kInertia = 0.01f;
-
     PhysicsPropVisualsTest() {
-        body = &sim.createBox("Model", {0, 50, 0}, {0.2f, 0.2f, 0.2f}, kMass);
-        body->setUseGravity(false);
-        body->setDrag(0);
-        body->setAngularDrag(0);
-        body->setInertiaTensor({kInertia, kInertia, kInertia});
-        owner = &body->node().addComponent<ModelControl>();
-        owner->body = body->handle<pf::RigidBody>();
-        owner->model = body->node().handle();
-        owner->groundLevel = -1000;
         owner->verNumber = 7;
         drawn = &sim.engine.createNode("body", &body->node());
     }
@@ -79,18 +56,14 @@ protected:
     /// A propeller of the given section on its own node below the model, bound to drive (may be null).
     TestProp& prop(const Lines& lines, GearBoxInterface* drive = nullptr, const char* name = "prop1",
                    float pType = ParamsRecord::T_PROPELLER) {
-        auto record = std::make_unique<ParamsRecord>();
-        for (const auto& [key, values] : lines) record->ht[key] = values;
-        record->pType = pType;
         pf::Node& carrier = sim.engine.createNode("Prop", &body->node());
         auto& part = carrier.addComponent<TestProp>();
         part.setName(name);
         part.setType(pType == ParamsRecord::T_DUMMYPROP ? "liftsurface" : "propeller");
-        part.setPr(record.get());
+        part.setPr(&record(lines, pType));
         part.setMctx(owner);
         part.Init();
         part.controllingPartGearBox0.set(drive);
-        records.push_back(std::move(record));
         return part;
     }
 
@@ -105,12 +78,6 @@ protected:
         return renderer;
     }
 
-    void still() {
-        body->setRotation(pf::Quat::identity());
-        body->setVelocity(Vec3::zero());
-        body->setAngularVelocity(Vec3::zero());
-    }
-
     /// Runs one frame and gives the torque (N·m, world) the body took in it.
     Vec3 stepTorque() {
         const Vec3 w0 = body->angularVelocity();
@@ -118,12 +85,8 @@ protected:
         return (body->angularVelocity() - w0) * (kInertia / sim.dt());
     }
 
-    pf::test::SimTestContext sim;
     pf::RenderWorld& render = sim.engine.addModule<pf::RenderWorld>();
-    pf::RigidBody* body = nullptr;
-    ModelControl* owner = nullptr;
     pf::Node* drawn = nullptr;
-    std::vector<std::unique_ptr<ParamsRecord>> records;
 };
 
 float alpha(pf::MeshRenderer& renderer) {
@@ -248,6 +211,7 @@ TEST_F(PhysicsPropVisualsTest, TheDampingActsOnceTheModelHasTheEngineSpeed) {
     for (const char* controlSound : {"1", "0"}) {
         owner->rpm = 0;
         FixedDrive drive;
+        drive.throttle = 0;
         drive.rpm = 3000;
         TestProp& part = prop({{"controlSound", {controlSound}}, {"propPrecessionForce", {"0"}}}, &drive);
         const bool sounding = controlSound[0] == '1';
@@ -625,6 +589,7 @@ TEST(PhysicsPropVisualsHeadless, TheVisualsIdleWithoutARenderWorldNodesOrOwner) 
     drawnRecord.ht["renderGroupName"] = {"Prop"};
     ParamsRecord bareRecord;
     FixedDrive drive;
+    drive.throttle = 0;
     drive.rpm = 5700;
     auto& withNodes = sim.engine.createNode("Prop", &body.node()).addComponent<PhysicsProp>();
     auto& withoutNodes = sim.engine.createNode("Prop", &body.node()).addComponent<PhysicsProp>();

@@ -1,5 +1,7 @@
 #include "aero/PhysicsTailRotor.h"
 
+#include "PropTestRig.h"
+
 #include "aero/PropCalc.h"
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
@@ -24,98 +26,34 @@ namespace rcsim {
 namespace {
 
 using pf::Vec3;
-using Lines = std::vector<std::pair<std::string, std::vector<std::string>>>;
+using test::FixedDrive;
+using test::Lines;
+using test::ValueSource;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-/// A drive turning at a set speed with a set shaft torque.
-class FixedDrive : public GearBoxInterface {
-public:
-    float getNumberOfDriveshafts() const override { return 1; }
-    float getDrifeshaftRPM(float /*shaft*/, float /*rMI*/, float /*appliedTorque*/, float /*fdt*/) override {
-        return rpm;
-    }
-    float getDrifeshaftRPM(float /*shaft*/) override { return rpm; }
-    float getTorque(float /*shaft*/) const override { return torque; }
-    float getThrotPos() const override { return 1; }
-    float rpm = 0;
-    float torque = 0;
-};
-
-/// A radio part answering one value on every channel and keeping the channel it was asked for.
-class ValueSource : public SimPart {
-public:
-    ValueSource(std::string type, std::string name) : SimPart(std::move(type), std::move(name)) {}
-    float getControlData(float channel) const override {
-        asked = channel;
-        return value;
-    }
-    float value = 0;
-    mutable float asked = 0;
-};
-
-// A model body without gravity or drag, isotropic, with a model controller that steps nothing itself.
-class PhysicsTailRotorTest : public ::testing::Test {
+// The rotor tests' body (see PropTestRig.h) with tail rotors of their own sections on it.
+class PhysicsTailRotorTest : public test::PropBodyTest {
 protected:
-    static constexpr float kMass = 10;
-    static constexpr float kInertia = 0.01f;
-
-    PhysicsTailRotorTest() {
-        body = &sim.createBox("Model", {0, 50, 0}, {0.2f, 0.2f, 0.2f}, kMass);
-        body->setUseGravity(false);
-        body->setDrag(0);
-        body->setAngularDrag(0);
-        body->setInertiaTensor({kInertia, kInertia, kInertia});
-        owner = &body->node().addComponent<ModelControl>();
-        owner->body = body->handle<pf::RigidBody>();
-        owner->model = body->node().handle();
-        owner->groundLevel = -1000;  // far below: no ground effect
-    }
-
     /// A rotor of the given section on a child node of the body at a local pose, driven by drive (may be
     /// null) and fed by its pitch input (may be null). Gyroscopic forces are off unless the section sets them.
     PhysicsTailRotor& rotor(Lines lines, GearBoxInterface* drive, ControlDataInterface* pitch = nullptr,
                             const Vec3& position = Vec3::zero(), const pf::Quat& rotation = pf::Quat::identity(),
                             const char* type = "tailrotor") {
         lines.insert(lines.begin(), {"propPrecessionForce", {"0"}});
-        auto record = std::make_unique<ParamsRecord>();
-        for (const auto& [key, values] : lines) record->ht[key] = values;
-        record->pType = ParamsRecord::T_TAILROTOR;
         pf::Node& carrier = sim.engine.createNode("Rotor", &body->node());
         carrier.setLocalPosition(position);
         carrier.setLocalRotation(rotation);
         auto& part = carrier.addComponent<PhysicsTailRotor>();
         part.setName("tail1");
         part.setType(type);
-        part.setPr(record.get());
+        part.setPr(&record(lines, ParamsRecord::T_TAILROTOR));
         part.setMctx(owner);
         part.Init();
         part.controllingPartGearBox0.set(drive);
         if (pitch != nullptr) part.controllingPartPitch.set(pitch);
-        records.push_back(std::move(record));
         return part;
     }
-
-    /// Runs one step and gives the force (N) and torque (N·m, world) the body took in it.
-    std::pair<Vec3, Vec3> stepLoads() {
-        const Vec3 v0 = body->velocity();
-        const Vec3 w0 = body->angularVelocity();
-        sim.step();
-        const float dt = sim.dt();
-        return {(body->velocity() - v0) * (kMass / dt), (body->angularVelocity() - w0) * (kInertia / dt)};
-    }
-
-    void still() {
-        body->setPosition({0, 50, 0});
-        body->setRotation(pf::Quat::identity());
-        body->setVelocity(Vec3::zero());
-        body->setAngularVelocity(Vec3::zero());
-    }
-
-    pf::test::SimTestContext sim;
-    pf::RigidBody* body = nullptr;
-    ModelControl* owner = nullptr;
-    std::vector<std::unique_ptr<ParamsRecord>> records;
 };
 
 TEST_F(PhysicsTailRotorTest, InitReadsThePitchInputAfterThePropellersKeys) {
@@ -216,7 +154,7 @@ TEST_F(PhysicsTailRotorTest, TheBladeAngleLagsItsChannelByOneStep) {
     float lastDegree = part.propPitchDegree;
     for (float channel : channels) {
         pitch.value = channel;
-        still();
+        home();
         sim.step();
         const float expected =
             PropCalc::getPropThrustNt(part.propDiamInch, lastDegree, part.propRPM, 1, part.frontalSpeedMs, part.af);
@@ -276,9 +214,9 @@ TEST_F(PhysicsTailRotorTest, OnABodyTheTailRotorCountersTheMainRotorsTorqueInIts
 
     const auto yawWith = [&](float channel) {
         pitch.value = channel;
-        still();
+        home();
         sim.step();  // the blade angle follows the channel one step late
-        still();
+        home();
         return stepLoads().second.y;
     };
     tailDrive.rpm = 0;

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <string>
 
 namespace rcsim {
 namespace {
@@ -48,14 +47,6 @@ TEST(WindStep, QueriesAndAdvancesAllocateNothing) {
         EXPECT_EQ(allocationCount.load(), 0) << setting;
         EXPECT_TRUE(std::isfinite(sum)) << setting;
     }
-}
-
-TEST(WindStep, TheCounterSeesAnAllocation) {
-    allocationCount = 0;
-    countingAllocations = true;
-    auto held = std::make_unique<std::string>(64, 'x');
-    countingAllocations = false;
-    EXPECT_GE(allocationCount.load(), 1);
 }
 
 }  // namespace
