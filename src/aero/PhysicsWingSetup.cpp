@@ -7,6 +7,7 @@
 #include "aero/PhysicsWing.h"
 #include "contact/BuoyancyForce.h"
 #include "contact/UniversalWheel.h"
+#include "contact/WheelSphereMaterial.h"
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
 
@@ -34,7 +35,6 @@ namespace rcsim {
 
 namespace {
 
-constexpr std::string_view kWheelMaterial = "Common/Materials/WheelColMat";
 constexpr float kWheelSphereShare = 1.1f;    ///< wheel collision sphere radius over the wheel radius
 constexpr float kWheelMass = 0.01f;          ///< kg
 constexpr float kFullSpeed = 5;              ///< m/s where the wheel reaches its rolling settings
@@ -266,12 +266,7 @@ void PhysicsWing::buildWheelRig(pf::Node& target) {
     pf::Log::info("name=" + name() + " UniversalWheel added");
     auto& sphere = rig.addComponent<pf::SphereCollider>();
     sphere.setRadius(wheelRadiusCoef * wcr * kWheelSphereShare);
-    auto* resources = engine().module<pf::Resources>();
-    const auto material = resources != nullptr ? resources->load<pf::PhysicsMaterialData>(kWheelMaterial) : nullptr;
-    if (material)
-        sphere.setMaterial(pf::PhysicsMaterial::fromData(*material));
-    else
-        pf::Log::info("falied to load wheel colider material " + std::string(kWheelMaterial));
+    applyWheelSphereMaterial(engine(), sphere);
     rig.setLayer(ModelControl::LAYER_MODEL_COLLIDER);
     wheelSphereCollider = sphere.handle<pf::SphereCollider>();
     setWheelParams();

@@ -1,6 +1,7 @@
 #include "contact/BasicGear.h"
 
 #include "contact/UniversalWheel.h"
+#include "contact/WheelSphereMaterial.h"
 #include "model/ModelControl.h"
 #include "modelfiles/ParamsRecord.h"
 #include "platform/io/Log.h"
@@ -27,7 +28,6 @@ constexpr float kWheelBrake = 10;
 constexpr float kSidewayFriction = 1.123f;
 constexpr float kColliderOfRadius = 0.5f;
 constexpr float kWheelYaw = 90;  ///< degrees: the wheel rolls along the leg's right axis
-constexpr const char* kWheelMaterial = "Common/Materials/WheelColMat";
 
 constexpr float kAileronChannel = 1;
 constexpr float kRudderChannel = 4;
@@ -130,13 +130,7 @@ void BasicGear::addWheelCollider(pf::Node& wheelNode) {
     }
     auto& collider = wheelNode.addComponent<pf::SphereCollider>();
     collider.setRadius(kColliderOfRadius * radius);
-    pf::Resources* resources = engine().module<pf::Resources>();
-    const auto material = resources != nullptr ? resources->load<pf::PhysicsMaterialData>(kWheelMaterial) : nullptr;
-    if (material) {
-        collider.setMaterial(pf::PhysicsMaterial::fromData(*material));
-    } else {
-        pf::Log::warning(std::string("falied to load wheel colider material ") + kWheelMaterial);
-    }
+    applyWheelSphereMaterial(engine(), collider);
 }
 
 void BasicGear::takeReceivers() {
