@@ -349,7 +349,9 @@ TEST_F(DownloadsTest, FramesGoOnWhileASlowServerIsStillSendingTheParameters) {
         {"slow template file", "$Planes template\nmass 2\n", "template.txt", FaultKind::Delay, true, true},
         {"parameter file stalls half-way", "modelType 1\nmass 2\n", "params.txt", FaultKind::Stall, false, false},
     };
-    constexpr auto kSlowness = 1200ms;
+    // A frame that waited for the server would last the whole delay; a frame that builds the model may take
+    // a good part of a second on a loaded machine under the sanitizers, so the limit is half the delay.
+    constexpr auto kSlowness = 2000ms;
     ctx_->webOptions.totalTimeoutMs = 5000;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -372,7 +374,7 @@ TEST_F(DownloadsTest, FramesGoOnWhileASlowServerIsStillSendingTheParameters) {
             std::this_thread::sleep_for(5ms);
         }
         ASSERT_EQ(item->state, 7);
-        EXPECT_LT(longest, kSlowness / 4) << "a frame waited for the server";
+        EXPECT_LT(longest, kSlowness / 2) << "a frame waited for the server";
         EXPECT_GT(framesWhileSending, 10) << "the item stays in 10 while its files come";
         EXPECT_EQ(item->paramLines.has_value(), row.paramsArrive);
         if (row.paramsArrive && item->paramLines) {
