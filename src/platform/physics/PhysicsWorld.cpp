@@ -7,6 +7,7 @@
 #include "platform/physics/internal/BulletMath.h"
 #include "platform/physics/internal/MassCalculator.h"
 #include "platform/physics/internal/RayCallback.h"
+#include "platform/physics/internal/RayWalk.h"
 #include "platform/physics/internal/ShapeBuilder.h"
 #include "platform/physics/internal/WorldState.h"
 #include "platform/scene/Engine.h"
@@ -939,7 +940,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     const btVector3 start = from - toBt(unit) * kRayBackUp;
     detail::RayCallback callback(from, layerMask, nullptr);
     callback.setMinFraction(kRayBackUp / (length + kRayBackUp));
-    state_->world.rayTest(start, to, callback);
+    detail::castRay(state_->world, start, to, callback);
     Collider* collider = callback.collider();
     if (collider == nullptr) return std::nullopt;
     RaycastHit hit;

@@ -224,5 +224,39 @@ TEST_F(RaycastScene, MeetsABoxFaceExactlyFromAnyHeightAboveIt) {
     }
 }
 
+TEST(WorldRaycast, MeetsATurnedScaledBoxWhereTheColliderOwnTestMeetsIt) {
+    // The world query meets boxes by its own slab test; a collider's own ray test goes through Bullet's
+    // convex cast. Both must find the same face, distance and normal on a box turned about two axes,
+    // scaled and off its node's centre, from every side and at grazing angles.
+    SimTestContext sim;
+    Node& node = sim.engine.createNode("turned");
+    node.setPosition({1, 2, -1});
+    node.setRotation(Quat::euler(25, 40, -10));
+    node.setLocalScale({2, 0.5f, 1.5f});
+    auto& box = node.addComponent<BoxCollider>();
+    box.setSize({1, 0.8f, 1.2f});
+    box.setCenter({0.2f, 0, -0.1f});
+    const std::vector<Ray> rays = {
+        Ray({1, 8, -1}, {0, -1, 0}),          Ray({1, -6, -1}, {0.05f, 1, 0}), Ray({-6, 2, -1}, {1, 0, 0}),
+        Ray({9, 2.3f, -0.5f}, {-1, 0, 0.1f}), Ray({1, 2, -9}, {0, 0, 1}),      Ray({1.3f, 1.6f, 7}, {0, 0.1f, -1}),
+        Ray({-4, 7, 4}, {1, -1, -1}),         Ray({5, -3, -5}, {-1, 1, 1}),    Ray({3.05f, 8, -1}, {0, -1, 0}),
+        Ray({-2, 2, -1}, {1, 0.6f, 0}),
+    };
+    int hits = 0;
+    for (const Ray& ray : rays) {
+        SCOPED_TRACE(testing::Message() << "from " << ray.origin().x << " " << ray.origin().y << " " << ray.origin().z);
+        const auto reference = box.raycast(ray, 50.0f);
+        const auto hit = sim.world.raycast(ray.origin(), ray.direction(), 50.0f);
+        ASSERT_EQ(hit.has_value(), reference.has_value());
+        if (!hit) continue;
+        ++hits;
+        EXPECT_EQ(hit->node->name(), "turned");
+        EXPECT_NEAR(hit->distance, reference->distance, 2e-4f);
+        EXPECT_NEAR(Vec3::dot(hit->normal, reference->normal), 1.0f, 1e-4f);
+    }
+    EXPECT_GE(hits, 8) << "the rays aim at the box: most of them meet it";
+    EXPECT_FALSE(sim.world.raycast({1, 8, -1}, {0, 1, 0}, 50.0f).has_value()) << "the box lies behind the ray";
+}
+
 }  // namespace
 }  // namespace rcsim::platform::test
