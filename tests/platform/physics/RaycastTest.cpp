@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -236,26 +237,39 @@ TEST(WorldRaycast, MeetsATurnedScaledBoxWhereTheColliderOwnTestMeetsIt) {
     auto& box = node.addComponent<BoxCollider>();
     box.setSize({1, 0.8f, 1.2f});
     box.setCenter({0.2f, 0, -0.1f});
-    const std::vector<Ray> rays = {
-        Ray({1, 8, -1}, {0, -1, 0}),          Ray({1, -6, -1}, {0.05f, 1, 0}), Ray({-6, 2, -1}, {1, 0, 0}),
-        Ray({9, 2.3f, -0.5f}, {-1, 0, 0.1f}), Ray({1, 2, -9}, {0, 0, 1}),      Ray({1.3f, 1.6f, 7}, {0, 0.1f, -1}),
-        Ray({-4, 7, 4}, {1, -1, -1}),         Ray({5, -3, -5}, {-1, 1, 1}),    Ray({3.05f, 8, -1}, {0, -1, 0}),
-        Ray({-2, 2, -1}, {1, 0.6f, 0}),
+    // Rays from all round at points on or near the box (in its node's frame), and two aimed beside it.
+    struct Row {
+        Vec3 from;    ///< world offset from the box's centre
+        Vec3 target;  ///< node-local point aimed at
+        bool hits;
     };
-    int hits = 0;
-    for (const Ray& ray : rays) {
-        SCOPED_TRACE(testing::Message() << "from " << ray.origin().x << " " << ray.origin().y << " " << ray.origin().z);
+    const std::vector<Row> rows = {
+        {{0, 6, 0}, {0.2f, 0, -0.1f}, true},  {{0, -6, 0}, {0.4f, 0.3f, 0.2f}, true},
+        {{-7, 0, 0}, {0.2f, 0, -0.1f}, true}, {{7, 0.3f, 0.4f}, {0, -0.2f, 0}, true},
+        {{0, 0, -8}, {0.3f, 0.1f, 0}, true},  {{0.3f, -0.4f, 8}, {0.1f, 0, -0.2f}, true},
+        {{-5, 5, 5}, {0.2f, 0, -0.1f}, true}, {{5, -4, -5}, {0.6f, 0.35f, 0.4f}, true},
+        {{0, 6, 0}, {3, 0, 0}, false},        {{-6, 2, 0}, {0, 3, 0}, false},
+    };
+    const Vec3 centre = node.transformPoint(box.center());
+    for (const Row& row : rows) {
+        const Vec3 from = centre + row.from;
+        const Ray ray(from, node.transformPoint(row.target) - from);
+        SCOPED_TRACE(testing::Message() << "from " << row.from.x << " " << row.from.y << " " << row.from.z);
         const auto reference = box.raycast(ray, 50.0f);
         const auto hit = sim.world.raycast(ray.origin(), ray.direction(), 50.0f);
-        ASSERT_EQ(hit.has_value(), reference.has_value());
+        ASSERT_EQ(reference.has_value(), row.hits);
+        ASSERT_EQ(hit.has_value(), row.hits);
         if (!hit) continue;
-        ++hits;
         EXPECT_EQ(hit->node->name(), "turned");
-        EXPECT_NEAR(hit->distance, reference->distance, 2e-4f);
+        EXPECT_NEAR(hit->distance, reference->distance, 2e-3f);  // the convex cast's own precision
         EXPECT_NEAR(Vec3::dot(hit->normal, reference->normal), 1.0f, 1e-4f);
+        // The hit lies on the box's surface: on one face's plane, inside the other two extents.
+        const Vec3 local = node.inverseTransformPoint(hit->point) - box.center();
+        const Vec3 half = box.size() * 0.5f;
+        const Vec3 out(std::fabs(local.x) - half.x, std::fabs(local.y) - half.y, std::fabs(local.z) - half.z);
+        EXPECT_NEAR(std::max({out.x, out.y, out.z}), 0.0f, 1e-4f);
     }
-    EXPECT_GE(hits, 8) << "the rays aim at the box: most of them meet it";
-    EXPECT_FALSE(sim.world.raycast({1, 8, -1}, {0, 1, 0}, 50.0f).has_value()) << "the box lies behind the ray";
+    EXPECT_FALSE(sim.world.raycast(centre + Vec3(0, 6, 0), {0, 1, 0}, 50.0f).has_value()) << "the box lies behind";
 }
 
 }  // namespace
