@@ -547,6 +547,9 @@ public:
     std::optional<TextLines> optionLines;  ///< lines of the options file; none when no copy could be read
     /// Keyword → values of every options line with a keyword and at least one value (first line wins).
     std::map<std::string, std::vector<std::string>, std::less<>> optionValues;
+    /// Loads the screen (LEVEL_*) at the end of the frame; a missing one other than the main menu falls back to
+    /// the main menu.
+    void loadScreen(int screen);
 
 private:
     void creationStep(const ContextSettings& settings);
@@ -556,8 +559,6 @@ private:
     void startupErrorMenu(UIMenu& uim);
     /// Blocks until the start-up worker has stored 2 or ended.
     void awaitStartupWorker();
-    /// Loads the screen; a missing one other than the main menu falls back to the main menu.
-    void loadScreen(int screen);
     void housekeeping();
     /// Runs one housekeeping step; a failure is logged the first time that step fails.
     template <class Step>

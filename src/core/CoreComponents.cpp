@@ -17,6 +17,8 @@
 #include "model/RotCube.h"
 #include "model/Rotate.h"
 #include "model/Sphere.h"
+#include "play/LevelMenu.h"
+#include "radio/Controller.h"
 #include "platform/res/ComponentRegistry.h"
 #include "platform/res/Prefab.h"
 
@@ -60,6 +62,8 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
         .field("deadBand", &Context::deadBand)
         .unique();
     registry.add<MainMenuTitles>("MainMenuTitles");
+    registry.add<Controller>("Controller");
+    registry.add<LevelMenu>("LevelMenu").field("showHelpTime", &LevelMenu::showHelpTime);
     registry.add<FluidVolume>("FluidVolume")
         .field("density", &FluidVolume::setDensity)
         .field("waveAmplitude", &FluidVolume::setWaveAmplitude)

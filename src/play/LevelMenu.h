@@ -1,0 +1,141 @@
+#pragma once
+// The play screen's controller, on the scene object "Controller2" beside the
+// input hub. On its first usable frame it has the context build the current
+// model and field, lights the scene and builds the heads-up display: the
+// bottom row (hide, touch sticks, help), the left column (home, reset,
+// autopilot), the right column (throttle hold or gear, idle-up or flaps,
+// smoke) or the transformation switches of a convertible model, the speed and
+// height readouts and the control help panel. Each frame it ticks the
+// advertisement scheduler and its pages, counts the help panel down, runs the
+// crash sequence (2 s of tumbling, the crash page, then the game stands still
+// at 3 s) and leaves for the main menu on the back key.
+//
+// Pages are UIMenu slots ticked in slot order with their flags (1 open, 0
+// closed); the autopilot panels and the mini-games add their pages to the same
+// slots. Main thread only.
+
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rcsim {
+
+namespace pf = rcsim::platform;
+
+class Context;
+class ModelControl;
+class UIMenu;
+class UIStyle;
+class UIUtil;
+
+class LevelMenu : public pf::Component {
+public:
+    LevelMenu();
+    ~LevelMenu() override;
+    /// A copy starts unset: no interface, no pages, set-up still to run.
+    std::unique_ptr<pf::Component> clone() const override;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+    // Page slots.
+    static constexpr int kShowSlot = 1;
+    static constexpr int kHudSlot = 2;
+    static constexpr int kReadoutSlot = 3;
+    static constexpr int kCrashSlot = 7;
+    static constexpr int kHelpSlot = 10;
+
+    // Layout modes.
+    static constexpr int MODE_FILES = 1;
+    static constexpr int MODE_DRONE = 3;
+    static constexpr int MODE_CONVERTIBLE = 4;
+    static constexpr int MODE_STOCK = 5;
+    static constexpr int MODE_BALLOONS = 7;
+    static constexpr int MODE_SECTORS = 8;
+    static constexpr int MODE_VEHICLE = 10;
+
+    static constexpr float kCrashPageAfter = 2;   ///< s after a crash
+    static constexpr float kFreezeAfter = 3;      ///< s after a crash
+    static constexpr float kHelpReopenTime = 60;  ///< s the help button keeps the panel up
+
+    int menuNum = 20;
+    int showMenuFlag = 0;
+    pf::Quat rot;
+    pf::Vec3 pos;
+    float time1 = 0;
+    float inited = 0;
+    int apPlaneMenuFlag = 0;
+    int apHeliMenuFlag = 0;
+    int afterCrashMenuFlag = 0;
+    pf::Handle<ModelControl> mc;
+    int mode = 0;
+    std::array<std::string, 5> stModes{"He:", "Pl:", "Bt:", "Ca:", "Dr:"};
+    int mainMenuFlag = 0;
+    int speedTextFlag = 0;
+    float showHelpTime = 10;
+    float showHelpTimer = 0;
+    int ctrlHelpPanelFlag = 0;
+    float menuState = 0;
+    bool frState = false;
+    float cam = 1;
+    float ctrlMode = 0;
+    float time = -1;  ///< s since the crash was handled; -1 before
+
+    /// The UI builder; null before set-up or when the canvas could not be built.
+    UIUtil* ui() const { return ui_.get(); }
+    /// The page in a slot, or null.
+    UIMenu* page(int slot) const;
+
+    void showMainMenu();
+    void hideMainMenu();
+    /// 1 freezes the game (sound muted, time scale 0), 0 resumes it.
+    void modelFreese(int fr);
+
+    /// The layout mode for a model of this load method, convertible state and sub type on a field of this
+    /// game type, whether it has boats.
+    static int layoutMode(float loadMethod, int modelTransState, float modelSubType, int gameType, float landBoatFlag);
+    /// The whole miles per hour the readout shows for v m/s.
+    static int speedMph(float metresPerSecond);
+    /// The whole feet the readout shows for a ground distance in m.
+    static int heightFeet(float groundDistance);
+    /// The browser's field tab for a field with these flags (previous when no rule applies).
+    static int landTypeFor(float plane, float heli, float boat, float car, int previous);
+
+private:
+    Context* context() const;
+    void init();
+    void tickPages();
+    void handleModelCrash(Context& ctx);
+    void leaveTo(int screen, const char* event);
+
+    void buildShowPage(UIMenu& page);
+    void buildHud(UIMenu& page);
+    void buildHudColumns(UIMenu& page);
+    void updateHud(UIMenu& page);
+    void buildReadouts(UIMenu& page);
+    void updateReadouts(UIMenu& page);
+    void buildCrashPage(UIMenu& page);
+    void buildHelpPanel(UIMenu& page);
+
+    void pressTransform(int index);
+    void stepSmoke();
+    void flipHelp();
+    void pickAnotherModel();
+    void pickAnotherField();
+
+    std::unique_ptr<UIUtil> ui_;
+    std::unique_ptr<UIStyle> transparentButton_;  ///< the close-up toggle's see-through button
+    std::unique_ptr<UIStyle> helpSprite_;         ///< the touch help areas' outlined button
+    std::vector<std::unique_ptr<UIMenu>> mn_;
+    bool setupFailed_ = false;  ///< the canvas could not be built: never set up again
+};
+
+}  // namespace rcsim
