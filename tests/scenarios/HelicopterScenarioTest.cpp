@@ -1,7 +1,7 @@
 // The shipped helicopter on the shipped airfield. With the flight assists of the autopilot panel's beginner
 // setting it spools up on the ground, climbs on the throttle stick and holds its height with the sticks
-// centred; without assists each stick turns and moves it the way a pilot expects; flown into the ground it
-// breaks up; and it flies the same script to the same bit twice.
+// centred, and let down gently it lands whole; without assists each stick turns and moves it the way a
+// pilot expects; flown into the ground it breaks up; and it flies the same script to the same bit twice.
 //
 // The model's front is its -x side, its right the +z side and its mast +y (the axes the receiver's
 // assists and the main rotor's cyclic couples work in).
@@ -201,6 +201,7 @@ TEST(HelicopterScenario, FlownIntoTheGroundAtSpeedItCrashesAndPartsBreakOff) {
     EXPECT_EQ(model.modelCrashFlag, 1.0f);
     EXPECT_EQ(model.mainRotorCrash, 1.0f) << "the main rotor lost its blades' lift";
     EXPECT_EQ(model.propCrash, 1.0f) << "the tail rotor stopped";
+    EXPECT_EQ(model.f1, 1.0f) << "the main blades folded away once the rotor ran down";
     long broken = 0;
     for (const PartData& part : model.pd) {
         if (part.pType != 1) continue;  // the rotors raise their flags instead of coming off
