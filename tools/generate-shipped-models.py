@@ -448,7 +448,15 @@ def heli_params():
         "txmodel 1",
         "throttleCurveNormal 0.5 0.7 0.8 0.8 0.8",
         "pitchCurveNormal -0.8 -0.3 0.13 0.5 0.9",
-        "tailPitchCurveNormal -0.17 -0.2 -0.23 -0.25 -0.28"])
+        "tailPitchCurveNormal -0.17 -0.2 -0.23 -0.25 -0.28",
+        # Idle-up keeps the head speed up over the whole stick; the pitch and tail curves stay.
+        "throttleCurveIdleUp 0.8",
+        "pitchCurveIdleUp -0.8 -0.3 0.13 0.5 0.9",
+        "tailPitchCurveIdleUp -0.17 -0.2 -0.23 -0.25 -0.28",
+        # Throttle hold cuts the motor for an autorotation: the collective stays, no torque to counter.
+        "throttleCurveThrottleHold -1",
+        "pitchCurveThrottleHold -0.8 -0.3 0.13 0.5 0.9",
+        "tailPitchCurveThrottleHold 0"])
     lines += section("receiver", "Rx", [
         "inputName Tx", "inputType transmiter",
         # The assists of the autopilot panel's beginner setting: level, stop and hold the height.

@@ -1,13 +1,15 @@
 // The shipped helicopter on the shipped airfield. With the flight assists of the autopilot panel's beginner
 // setting it spools up on the ground, climbs on the throttle stick and holds its height with the sticks
-// centred, and let down gently it lands whole; without assists each stick turns and moves it the way a
-// pilot expects; flown into the ground it breaks up; and it flies the same script to the same bit twice.
+// centred, let down gently it lands whole, and on throttle hold its motor is cut; without assists each
+// stick turns and moves it the way a pilot expects; flown into the ground it breaks up; and it flies the
+// same script to the same bit twice.
 //
 // The model's front is its -x side, its right the +z side and its mast +y (the axes the receiver's
 // assists and the main rotor's cyclic couples work in).
 
 #include "core/Context.h"
 #include "model/ModelControl.h"
+#include "radio/SimMotor.h"
 #include "radio/SimReceiver.h"
 #include "scenarios/ShippedScene.h"
 
@@ -110,6 +112,25 @@ TEST(HelicopterScenario, WithAssistsLetDownGentlyItLandsWhole) {
     EXPECT_LT(scene.groundDistance(), 0.3f) << "it came down";
     EXPECT_EQ(model.modelCrashFlag, 0.0f);
     for (const PartData& part : model.pd) EXPECT_EQ(part.statusFlag, 0.0f) << part.partName;
+}
+
+TEST(HelicopterScenario, ThrottleHoldCutsTheMotorAndItSinks) {
+    ShippedScene scene(kField, kModel);
+    ASSERT_TRUE(scene.ready());
+    ModelControl& model = scene.model();
+    setAssists(model, true);
+    spoolUp(scene);
+    climbTo(scene, 6);
+    scene.run(1);
+    const float held = scene.groundDistance();
+    const float headSpeed = model.rpm;
+    scene.ctx().throttleHold = 1;  // the play screen's switch, pushed into the model each frame
+    scene.run(4);
+    EXPECT_EQ(model.throttleHold, 1.0f);
+    EXPECT_LT((*model.motors)[0]->getThrotPos(), 0.01f) << "the motor is cut";
+    EXPECT_LT(model.rpm, headSpeed) << "the rotor runs down";
+    EXPECT_LT(scene.velocity().y, -1) << "and it sinks";
+    EXPECT_LT(scene.groundDistance(), held - 1);
 }
 
 /// Where one flight ended: position, the model's front and right in world axes.
