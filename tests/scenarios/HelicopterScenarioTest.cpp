@@ -61,6 +61,7 @@ TEST(HelicopterScenario, IsBuiltAsAHelicopterWithItsRotorsSoundsAndBreakablePart
     ModelControl& model = scene.model();
     EXPECT_EQ(model.modelType, ModelControl::MODELTYPE_HELI);
     EXPECT_EQ(model.modelSubType, 0.0f);
+    EXPECT_EQ(model.modelTransState, 0) << "not convertible: no mode bits";
     ASSERT_TRUE(model.mainrots && model.tailrots && model.gyros && model.motors);
     EXPECT_EQ(model.mainrots->size(), 1u);
     EXPECT_EQ(model.tailrots->size(), 1u);
