@@ -338,9 +338,199 @@ def quadcopter():
     }
 
 
+# --- the helicopter ----------------------------------------------------------------------------------
+# Front is the model's -x side and right its +z side, as on the quadcopter: the receiver's aileron assist
+# and the main rotor's roll couple work about x, its elevator assist and pitch couple about z. The main
+# rotor's mast is the model's y axis; the tail boom runs out along +x and the tail rotor at its end has its
+# thrust axis along +z: with the negative pitch of the hover it pushes the tail to the left, which turns
+# the model against the main rotor's torque.
+
+HELI_ROTOR_Y = 0.2                 # m, main rotor hub above the model's origin
+HELI_TAIL = (0.74, 0.19, 0.035)    # m, tail rotor hub, at the top of the fin
+HELI_TAIL_FRAME = ((1, 0, 0), (0, 0, 1), (0, -1, 0))  # thrust (y) along the model's +z
+# The mast leans 0.8 degrees to the right and 0.05 forward, as on full-size helicopters: in the hover the
+# main rotor's thrust then balances the tail rotor's push to the left, and with the tail rotor near the
+# height of the main rotor's hub the two pushes turn the model neither way, so it hovers level in place.
+
+
+def heli_mast_frame(right_deg, forward_deg):
+    """The main rotor's frame: y along the leaning mast, x the model's x made square to it, z = x cross y."""
+    y = (-math.tan(math.radians(forward_deg)), 1.0, math.tan(math.radians(right_deg)))
+    norm = math.sqrt(sum(c * c for c in y))
+    y = tuple(c / norm for c in y)
+    x = (1.0 - y[0] * y[0], -y[0] * y[1], -y[0] * y[2])
+    norm = math.sqrt(sum(c * c for c in x))
+    x = tuple(c / norm for c in x)
+    z = (x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0])
+    return x, y, z
+
+
+HELI_MAST_FRAME = heli_mast_frame(0.8, 0.05)
+HELI_BANDS = 4                     # skin rows: 0 fuselage, 1 canopy and fin, 2 boom, skids and mast, 3 blades
+HELI_SKIN = [(200, 30, 35), (245, 245, 240), (40, 40, 45), (25, 25, 30)]
+
+
+def heli_frame():
+    """The fixed parts: fuselage pod, canopy, tail boom, fin, stabiliser, mast, skid legs and skids."""
+    boxes = [part("fuselage", (-0.08, 0, 0), (0.2, 0.08, 0.065), 0),
+             part("canopy", (-0.28, 0.02, 0), (0.08, 0.06, 0.055), 1),
+             part("tailboom", (0.42, 0.04, 0), (0.32, 0.014, 0.014), 2),
+             part("tailfin", (0.72, 0.12, 0), (0.05, 0.09, 0.004), 1),
+             part("stabiliser", (0.6, 0.04, 0), (0.025, 0.004, 0.09), 1),
+             part("mast", (0, 0.13, 0), (0.01, 0.06, 0.01), 2)]
+    for n, (x, z) in enumerate([(-0.12, -0.09), (-0.12, 0.09), (0.08, -0.09), (0.08, 0.09)], 1):
+        boxes.append(part("leg%d" % n, (x, -0.115, z), (0.006, 0.04, 0.006), 2))
+    boxes += [part("skid1", (-0.02, -0.16, -0.1), (0.24, 0.008, 0.008), 2),
+              part("skid2", (-0.02, -0.16, 0.1), (0.24, 0.008, 0.008), 2)]
+    return boxes
+
+
+def heli_rotors(main, tail):
+    """The main rotor pivot (thrust up) and the tail rotor pivot (thrust to the right), with their boxes."""
+    return [pivot("MainRotor", (0, HELI_ROTOR_Y, 0), main, HELI_MAST_FRAME),
+            pivot("TailRotor", HELI_TAIL, tail, HELI_TAIL_FRAME)]
+
+
+def heli_main_blades():
+    """Two blades along the hub's x axis, each an inner and an outer piece (they fold apart in a crash),
+    and the flybar with its paddles across them."""
+    y = HELI_ROTOR_Y
+    return [part("head", (0, y, 0), (0.03, 0.012, 0.012), 2),
+            part("mainblade1", (0.12, y, 0), (0.09, 0.003, 0.022), 3),
+            part("mainblade1a", (0.36, y, 0), (0.15, 0.003, 0.022), 3),
+            part("mainblade2", (-0.12, y, 0), (0.09, 0.003, 0.022), 3),
+            part("mainblade2a", (-0.36, y, 0), (0.15, 0.003, 0.022), 3),
+            part("flybar", (0, y + 0.02, 0), (0.004, 0.003, 0.14), 2),
+            part("paddle1", (0, y + 0.02, 0.16), (0.025, 0.002, 0.03), 3),
+            part("paddle2", (0, y + 0.02, -0.16), (0.025, 0.002, 0.03), 3)]
+
+
+def heli_tail_blades():
+    """One tail blade across the hub, in the plane the tail rotor turns in."""
+    x, y, z = HELI_TAIL
+    return [part("tailblade", (x, y, z), (0.012, 0.085, 0.002), 3)]
+
+
+HELI_BREAK_PARTS = [
+    # partName pType horizontalSpeed verticalSpeed crashSpeed breakForce pMass partNum child1 child2
+    # A blade strike stops the rotors (main rotor 20, tail rotor 10). The boom takes its fin along. A
+    # part breaks on a hit faster than its horizontal limit or than four times its vertical one: canopy
+    # and skids at 4 m/s, boom and fin at 6 m/s; a landing at 1.5 m/s breaks nothing. Only a hit above
+    # 1.3 times the largest crash speed (5 m/s, so 6.5 m/s) crashes the model and breaks every part.
+    "breakPart mainrotor 20 1000 1000 5 100 0.2 1 0 0",
+    "breakPart tailrotor 10 1000 1000 5 100 0.02 2 0 0",
+    "breakPart tailboom 1 6 1.5 5 100 0.1 3 4 0",
+    "breakPart tailfin 1 6 1.5 5 100 0.02 4 0 0",
+    "breakPart canopy 1 4 1 5 100 0.05 5 0 0",
+    "breakPart skid1 1 4 1 5 100 0.03 6 0 0",
+    "breakPart skid2 1 4 1 5 100 0.03 7 0 0",
+]
+
+
+def heli_params():
+    """A 1.8 kg helicopter of the 500 class: a 38-inch main rotor on the motor's first shaft
+    and a 7-inch tail rotor on its second (5 times faster), both pitch controlled. The receiver's flight
+    assists level the model, stop its drift and hold its height on a centred throttle stick; a rate gyro
+    on the tail damps the yaw."""
+    lines = [
+        "// Helicopter: a 1.8 kg helicopter with main rotor, flybar and tail rotor",
+        "#begin params",
+        "verNumber 6",
+        "modelType 0",
+        "modelSubType 0",
+        "modelMass 1.8",
+        "centerOfGravity 0 0.04 0",
+        "dimensions 0.03 0.08 0.07",
+        *HELI_BREAK_PARTS,
+        "#end params",
+    ]
+    lines += section("transmiter", "Tx", [
+        "txmodel 1",
+        "throttleCurveNormal 0.5 0.7 0.8 0.8 0.8",
+        "pitchCurveNormal -0.8 -0.3 0.13 0.5 0.9",
+        "tailPitchCurveNormal -0.17 -0.2 -0.23 -0.25 -0.28",
+        # Idle-up keeps the head speed up over the whole stick; the pitch and tail curves stay.
+        "throttleCurveIdleUp 0.8",
+        "pitchCurveIdleUp -0.8 -0.3 0.13 0.5 0.9",
+        "tailPitchCurveIdleUp -0.17 -0.2 -0.23 -0.25 -0.28",
+        # Throttle hold cuts the motor for an autorotation: the collective stays, no torque to counter.
+        "throttleCurveThrottleHold -1",
+        "pitchCurveThrottleHold -0.8 -0.3 0.13 0.5 0.9",
+        "tailPitchCurveThrottleHold 0"])
+    lines += section("receiver", "Rx", [
+        "inputName Tx", "inputType transmiter",
+        # The assists of the autopilot panel's beginner setting: level, stop and hold the height.
+        "controlMode 1",
+        "autoLevelCoef 1",
+        "autoDriftCoef 0.25",
+        "autoHeightControl 1"])
+    lines += section("gyro", "TailGyro", [
+        "input1Name Rx", "input1Type receiver", "input1Chanel 4",
+        "gyroAxis y", "softwareVersion 1",
+        "gyroControlGain 3", "gyroRateGain 6", "gyroHeadingHoldGain 0",
+        "enableControlMix 0", "enableHeadingHoldMix 0"])
+    lines += section("motor", "E", [
+        "inputThrotName Rx", "inputThrotType receiver", "inputThrotChanel 3",
+        "maxRPM 1200", "powerCurveWatts 200 500 800 900 900"])
+    lines += section("mainrotor", "MainRotor", [
+        "inputMotorName E", "inputMotorType motor", "inputMotorDriveshaftNumber 1",
+        "inputPitchName Rx", "inputPitchType receiver", "inputPitchChanel 6",
+        "inputAileName Rx", "inputAileType receiver", "inputAileChanel 1",
+        "inputElevName Rx", "inputElevType receiver", "inputElevChanel 2",
+        "propDiamInch 38", "propMass 1", "propMaxRPM 1200",
+        "propPitchDegreeMin -4", "propPitchDegreeMax 11",
+        # Little yaw damping from the main rotor: the tail gyro damps the yaw.
+        "yRotDampCoef 0.3",
+        "propDirection 1", "controlSound 1"])
+    lines += section("tailrotor", "TailRotor", [
+        "inputMotorName E", "inputMotorType motor", "inputMotorDriveshaftNumber 2",
+        "inputPitchName TailGyro", "inputPitchType gyro", "inputPitchChanel 1",
+        "propDiamInch 7", "propMass 0.02", "propMaxRPM 6000",
+        "propPitchDegreeMin -12", "propPitchDegreeMax 12",
+        "propDirection 1", "controlSound 0"])
+    return lines
+
+
+def blade_chop(rate, base, seconds=0.5):
+    """A rotor's beat: a low tone whose loudness pulses rate times a second (whole periods: it loops)."""
+    count = int(RATE * seconds)
+    return [0.5 * (0.6 + 0.4 * math.cos(2 * math.pi * rate * i / RATE)) *
+            sum(math.sin(2 * math.pi * base * k * i / RATE) / k for k in range(1, 4)) / 1.8
+            for i in range(count)]
+
+
+def helicopter():
+    frame = heli_frame()
+    main_disc = [part("disc", (0, HELI_ROTOR_Y, 0), (0.48, 0.002, 0.48), 3)]
+    tail_disc = [dict(heli_tail_blades()[0], name="disc", half=(0.11, 0.11, 0.002))]
+    colliders = [box for box in frame if box["name"] in ("fuselage", "canopy", "tailboom", "tailfin", "skid1",
+                                                          "skid2")]
+    colliders += [part("mainrotor", (0, HELI_ROTOR_Y, 0), (0.46, 0.004, 0.46), 3),
+                  part("tailrotor", HELI_TAIL, (0.1, 0.1, 0.004), 3)]
+    return {
+        "folder": "Helicopter", "id": "heli1",
+        "desc": ["Helicopter", "A 1.8 kg helicopter with flybar and flight assists, shipped with the app", "Free"],
+        "files": {
+            "params.txt": text(heli_params()),
+            "image.png": preview((150, 190, 235), (70, 140, 55), HELI_SKIN[0]),
+            "data/body.ac": ac_file("helicopter", frame, heli_rotors(heli_main_blades(), heli_tail_blades()),
+                                    "heliskin.png", HELI_BANDS),
+            "data/fmodel.ac": ac_file("fmodel", [], heli_rotors(main_disc, tail_disc)),
+            "data/colbody.ac": ac_file("colbody", colliders),
+            "data/heliskin.png": skin(HELI_SKIN, 37),
+            # The helicopter's sound set: blade swish, hover, idle, blade flap and the crash one-shot.
+            "wavdata/blade.wav": wav(blade_chop(20.0, 90.0)),
+            "wavdata/heli.wav": wav(motor_whine(240.0, buzz=0.5)),
+            "wavdata/idle.wav": wav(motor_whine(110.0, buzz=0.1)),
+            "wavdata/flap.wav": wav(blade_chop(24.0, 56.0)),
+            "wavdata/crash1.wav": wav(crash_noise()),
+        },
+    }
+
+
 # --- output ------------------------------------------------------------------------------------------
 
-SHIPPED = [quadcopter]
+SHIPPED = [quadcopter, helicopter]
 
 
 def model_files(model):
