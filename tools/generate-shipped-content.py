@@ -353,7 +353,8 @@ def checkpoint(number, x, z, yaw):
 
 def car_field():
     """A custom field for cars: its own grass floor (the play screen keeps it shown for a car), an
-    asphalt pad with the lap's four gates, and a concrete block in the infield."""
+    asphalt pad with the lap's four gates, and a concrete block in the infield. A model made of files is
+    turned by 180 degrees on its field, so the start yaw of -90 heads the car east."""
     x, z = CAR_START
     return {
         "folder": "CarField", "id": "carfield1",
