@@ -332,6 +332,46 @@ MODELS = [
     },
 ]
 
+
+# The car field's lap, counter-clockwise seen from above: the car starts on the south straight heading
+# east (+x) and passes the four gates in order: south, east, north, west.
+CAR_START = (-4, -7)
+CAR_CHECKPOINTS = [(0, -7, 90), (10, 0, 0), (0, 7, 90), (-10, 0, 0)]  # x, z, yaw of the line (deg)
+CAR_GATE_WIDTH = 4  # m between the posts; a gate yawed by 90 degrees stands across an east-west leg
+
+
+def checkpoint(number, x, z, yaw):
+    """A gate the lap passes through: two posts with colliders and a white line between them on the
+    ground; the node sits at the gate's centre, its x axis along the line."""
+    h = CAR_GATE_WIDTH / 2
+    return {"name": "Checkpoint%d" % number, "position": [x, GROUND_Y, z], "rotation": [0, yaw, 0], "children": [
+        block("PostLeft", (-h, 0.4, 0), (0.2, 0.8, 0.2), "paint-red"),
+        block("PostRight", (h, 0.4, 0), (0.2, 0.8, 0.2), "paint-red"),
+        block("Line", (0, 0.003, 0), (2 * h, 0.006, 0.15), "paint-white", collider=False),
+    ]}
+
+
+def car_field():
+    """A custom field for cars: its own grass floor (the play screen keeps it shown for a car), an
+    asphalt pad with the lap's four gates, and a concrete block in the infield. A model made of files is
+    turned by 180 degrees on its field, so the start yaw of -90 heads the car east."""
+    x, z = CAR_START
+    return {
+        "folder": "CarField", "id": "carfield1",
+        "desc": ["Car Field", "An asphalt pad with a lap of four gates", "Free"],
+        "params": ["conentType 5", "gameType 0", "landPlaneFlag 0", "landHeliFlag 0", "landBoatFlag 0",
+                   "landCarFlag 1", "modelStartPos %g -1.3 %g" % (x, z), "modelStartRotDeg 0 -90 0"],
+        "picture": ((150, 190, 235), (70, 70, 75), (200, 40, 35)),
+        "ObjectsBase": prefab("CarFieldBase", [
+            ground("GrassFloor", "grass"),
+            {"name": "Sky Dome", "components": [{"type": "SkyDome"}]},
+            block("Pad", (0, GROUND_Y + 0.003, 0), (30, 0.006, 22), "asphalt", collider=False),
+            *[checkpoint(n, *gate) for n, gate in enumerate(CAR_CHECKPOINTS, 1)],
+            block("Block", (0, GROUND_Y + 0.5, 0), (3, 1, 1.5), "concrete"),
+        ]),
+    }
+
+
 FIELDS = [
     {
         "folder": "Airfield", "id": "airfield1",
@@ -392,6 +432,7 @@ FIELDS = [
             buoy("PondBuoy", 5, 5),
         ]),
     },
+    car_field(),
 ]
 
 

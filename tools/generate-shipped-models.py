@@ -528,9 +528,110 @@ def helicopter():
     }
 
 
+# --- the car -----------------------------------------------------------------------------------------
+# A 1:10 touring car. Front is the model's +z side and right its +x side: the car's wheel rig turns each
+# wheel pivot back by -90 degrees about y so that its raycast wheel rolls along the car's +z. The wheel
+# pivots are yawed 90 degrees for that: their X axis points backwards, Y up and Z to the right.
+
+CAR_WHEEL_FRAME = ((0, 0, -1), (0, 1, 0), (1, 0, 0))
+CAR_WHEEL_RADIUS = 0.06  # m
+CAR_WHEEL_BASE = 0.5     # m, front to rear axle
+CAR_TRACK = 0.3          # m, left to right wheel
+CAR_MASS = 2             # kg
+CAR_INERTIA = "0.06 0.075 0.017"  # kg m², a 2 kg box of 0.3 x 0.1 x 0.6 m
+CAR_BANDS = 4            # skin rows: 0 paint, 1 windows, 2 tyres, 3 bumpers and trim
+CAR_SKIN = [(25, 90, 200), (40, 45, 55), (25, 25, 25), (200, 200, 205)]
+CAR_CORNERS = [  # pivot prefix, tyre object, x, z
+    ("WheelLF", "tyreLF", -CAR_TRACK / 2, CAR_WHEEL_BASE / 2),
+    ("WheelLB", "tyreLB", -CAR_TRACK / 2, -CAR_WHEEL_BASE / 2),
+    ("WheelRF", "tyreRF", CAR_TRACK / 2, CAR_WHEEL_BASE / 2),
+    ("WheelRB", "tyreRB", CAR_TRACK / 2, -CAR_WHEEL_BASE / 2),
+]
+
+
+def car_body():
+    """The fixed parts: chassis tub, cabin, rear spoiler, and bumpers that stand out so far in front of and
+    behind the wheels that they, not the spheres round the wheels, meet a wall the car runs into."""
+    return [part("chassis", (0, 0.05, 0), (0.12, 0.03, 0.3), 0),
+            part("cabin", (0, 0.11, -0.03), (0.09, 0.03, 0.12), 1),
+            part("bumperF", (0, 0.04, 0.36), (0.14, 0.02, 0.03), 3),
+            part("bumperR", (0, 0.04, -0.36), (0.14, 0.02, 0.03), 3),
+            part("spoiler", (0, 0.125, -0.27), (0.12, 0.005, 0.03), 3)]
+
+
+def car_wheels():
+    """The four wheel pivots at the wheel centres, each with its tyre (its half-height is the radius)."""
+    return [pivot(prefix, (x, 0, z), [part(tyre, (x, 0, z), (0.02, CAR_WHEEL_RADIUS, CAR_WHEEL_RADIUS), 2)],
+                  CAR_WHEEL_FRAME)
+            for prefix, tyre, x, z in CAR_CORNERS]
+
+
+CAR_BREAK_PARTS = [
+    # partName pType horizontalSpeed verticalSpeed crashSpeed breakForce pMass partNum child1 child2
+    # The bumpers stand out of the chassis and meet a wall first; the cabin meets the ground when the car
+    # rolls; the spoiler has no collider of its own and goes with the cabin. A crash speed of 2.5 m/s
+    # makes any hit above 3.25 m/s a crash that breaks every part; a slower knock breaks a part on its
+    # own above 2 m/s across or a 4 m/s drop (the crash rules weigh a vertical hit by a quarter).
+    "breakPart bumperF 1 2 1 2.5 100 0.05 1 0 0",
+    "breakPart bumperR 1 2 1 2.5 100 0.05 2 0 0",
+    "breakPart cabin 1 2 1 2.5 100 0.1 3 4 0",
+    "breakPart spoiler 1 2 1 2.5 100 0.02 4 0 0",
+]
+
+
+def car_params():
+    """A car from the start (car mode is its only mode: the gear comes down over the first 5 s), its car
+    section and a wheel part per corner. Soft springs and light damping: the car's roll inertia is small
+    and a stiffer or more damped suspension rocks it over while the gear comes out."""
+    lines = [
+        "// Car: a 2 kg 1:10 touring car",
+        "#begin params",
+        "verNumber 7",
+        "modelType 3",
+        "modelSubType 1",
+        "modelTransCapab 8",
+        "modelTransState 8",
+        "modelMass %g" % CAR_MASS,
+        "centerOfGravity 0 -0.02 0",
+        "dimensions " + CAR_INERTIA,
+        *CAR_BREAK_PARTS,
+        "#end params",
+    ]
+    car = ["mass %g" % CAR_MASS, "CG 0 -0.02 0", "inertiaTensor " + CAR_INERTIA, "maxSpeed 8"]
+    car += ["%sname %s %s" % (prefix[5:], tyre, tyre) for prefix, tyre, _, _ in CAR_CORNERS]
+    for _, tyre, _, _ in CAR_CORNERS:
+        car += [tyre + ".wc.suspensionDistance 0.03", tyre + ".wc.spring 10", tyre + ".wc.damper 0.5",
+                tyre + ".wc.ffc 1 4", tyre + ".wc.sfc 1 4", tyre + ".wc.restCoef 0.5"]
+    lines += section("control", "car", car)
+    for prefix, _, _, _ in CAR_CORNERS:
+        lines += section("liftsurface", prefix, ["advanced 2", "jointCreateAxis 1"])
+    return lines
+
+
+def car():
+    body = car_body()
+    colliders = [box for box in body if box["name"] != "spoiler"]
+    return {
+        "folder": "Car", "id": "car1",
+        "desc": ["Car", "A 1:10 touring car, shipped with the app", "Free"],
+        "files": {
+            "params.txt": text(car_params()),
+            "image.png": preview((150, 190, 235), (70, 70, 75), CAR_SKIN[0]),
+            "data/body.ac": ac_file("car", body, car_wheels(), "carskin.png", CAR_BANDS),
+            "data/fmodel.ac": ac_file("fmodel", [], car_wheels()),
+            "data/colbody.ac": ac_file("colbody", colliders),
+            "data/carskin.png": skin(CAR_SKIN, 34),
+            # A convertible's sound set, of which a car plays its car group: the engine loop, and a
+            # one-shot that the set loads but never plays.
+            "wavdata/car.wav": wav(motor_whine(96.0, buzz=0.5)),
+            "wavdata/car1.wav": wav(crash_noise(0.3, 3141)),
+        },
+    }
+
+
 # --- output ------------------------------------------------------------------------------------------
 
-SHIPPED = [quadcopter, helicopter]
+SHIPPED = [quadcopter, helicopter, car]
 
 
 def model_files(model):

@@ -138,7 +138,7 @@ void served(const std::string& binary, const fs::path& tree) {
     checkMainMenu(run);
     check(has(run.log, "Catalogue models (5): Sport Plane, Trainer, Hornet, Skiff, Buggy"),
           "the server's models are listed after the shipped one", run);
-    check(has(run.log, "Catalogue fields (6): Airfield, Harbour, Boat Track, Park, Meadow, Lake"),
+    check(has(run.log, "Catalogue fields (7): Airfield, Harbour, Boat Track, Park, Car Field, Meadow, Lake"),
           "the server's fields are listed after the shipped ones", run);
 }
 
