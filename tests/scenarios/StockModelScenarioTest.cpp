@@ -207,7 +207,9 @@ TEST(StockModelScenario, TheHelicopterLiftsOffOnTheCollectiveAndFiresItsProjecti
 TEST(StockModelScenario, TheBoatsPropellerDrivesItOverTheWater) {
     StockScene scene("harbour1", "stockboat1");
     ASSERT_TRUE(scene.ready());
-    // The hull floats on a buoyancy of its own: content cannot carry one yet (see the float below).
+    // Scene data cannot carry a float yet (the buoyancy component is not among the types content may name),
+    // so the hull is given the float a boat needs here; the propeller, its water volumes and the drive are
+    // the shipped ones.
     BuoyancyForce& float_ = scene.root().addComponent<BuoyancyForce>();
     float_.setBuoyancyCollider(scene.root().getComponent<pf::Collider>());
     float_.setRigidbody(&scene.body());
