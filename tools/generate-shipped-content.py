@@ -315,6 +315,166 @@ def common_prefabs():
     }
 
 
+# --- stock models (scene objects run by their own controllers) ---------------------------------------
+
+MODEL_LAYER = 12  # the layer of a model's colliders; the wheels' ground rays and the ground probe skip it
+WHEEL_MATERIAL = MATERIALS + "/WheelColMat"
+
+
+def component(kind, **fields):
+    return {"type": kind, "fields": fields} if fields else {"type": kind}
+
+
+def node(name, position=(0, 0, 0), children=(), components=(), rotation=None, **extra):
+    """An empty node (a pivot, a rig point or a holder of components) at a local position."""
+    result = {"name": name, "position": list(position)}
+    if rotation is not None:
+        result["rotation"] = list(rotation)
+    if components:
+        result["components"] = list(components)
+    if children:
+        result["children"] = list(children)
+    result.update(extra)
+    return result
+
+
+def stock_root(name, size, components, children, tag=None):
+    """The top node of a stock model: its rigid body, a box collider around the hull, the stock model
+    controller and the given parts, all on the model layer (the controller sets mass, centre and inertia
+    from the item's parameters)."""
+    root = {"name": name, "layer": MODEL_LAYER,
+            "components": [component("RigidBody", mass=1), component("BoxCollider", center=[0, 0, 0], size=list(size)),
+                           component("ModelContext", physicsFPS=120)] + list(components),
+            "children": [dict(child, layer=MODEL_LAYER) if "layer" not in child else child for child in children]}
+    if tag is not None:
+        root["tag"] = tag
+    return root
+
+
+def spinning(pivot, position, part):
+    """A rotor part as the rigging makes it: "<pivot>_mov" at the hub, "<pivot>_rot" turned by the controller,
+    the visible part below it (the fading works on the children of the turned node)."""
+    return node(pivot + "_mov", position, [node(pivot + "_rot", children=[part])])
+
+
+def propeller(position, blade_scale, preset):
+    """A stock propeller: its node's y axis (turned to the model's forward, +z) is the thrust axis; the blades
+    below it spin about that axis and fade with the engine speed. Its small collider "prop1" is how the
+    propeller hears of the water volumes it enters, and a touch of it crashes the model."""
+    blades = block("PropBlades", (0, 0, 0), blade_scale, "concrete", collider=False)
+    blades["components"] = [component("PropRender", type=preset, rotVect=[0, 1, 0])]
+    return node("prop1", position, [blades], rotation=(90, 0, 0),
+                components=[component("BoxCollider", center=[0, 0, 0], size=[0.04, 0.02, 0.04]),
+                            component("Propeller1", channel=3, liftVect=[0, 1, 0], optSpeed=10, maxSpeed=25,
+                                      thrustZero=6, thrustOpt=9.8)])
+
+
+def stock_heli():
+    """A small helicopter on the stock flight model, nose along +x. The main-rotor disc is a collider of its
+    own named "mainrotor" (a crash when it meets the floor, or anything under the crash test); the skids
+    carry it on the ground. Its projectile waits inactive below it, and the model's colliders are tagged
+    so that a fired copy never hits them."""
+    rocket = block("Rocket", (0.35, -0.05, 0), (0.08, 0.03, 0.03), "paint-orange", collider=False)
+    rocket.update(active=False, components=[component("SphereCollider", center=[0, 0, 0], radius=0.5),
+                                            component("RigidBody", mass=0.05),
+                                            component("Sphere", maxTime=10, maxHit=3)])
+    body = node("body", children=[
+        block("Cabin", (0, 0, 0), (0.6, 0.2, 0.16), "paint-yellow", collider=False),
+        block("TailBoom", (-0.45, 0.03, 0), (0.4, 0.04, 0.04), "paint-yellow", collider=False),
+        block("TailFin", (-0.64, 0.08, 0), (0.06, 0.12, 0.01), "paint-red", collider=False),
+        spinning("rotorHead", (0, 0.15, 0), block("Head", (0, 0, 0), (0.06, 0.05, 0.06), "concrete", collider=False)),
+        spinning("rotorBlades", (0, 0.18, 0),
+                 block("Blades", (0, 0, 0), (1.1, 0.01, 0.05), "paint-white", collider=False)),
+        spinning("tailBlades", (-0.66, 0.05, 0.03),
+                 block("TailRotor", (0, 0, 0), (0.02, 0.18, 0.01), "paint-white", collider=False)),
+    ])
+    skids = [dict(block(name, (0, -0.16, z), (0.45, 0.02, 0.02), "concrete"), tag="tag1")
+             for name, z in (("SkidLeft", -0.08), ("SkidRight", 0.08))]
+    rotor_disc = node("mainrotor", (0, 0.18, 0), tag="tag1",
+                      components=[component("BoxCollider", center=[0, 0, 0], size=[1.1, 0.02, 1.1])])
+    root = stock_root("StockHeli", (0.6, 0.2, 0.16),
+                      [component("HeliController", thrustCoef=2, cyclicCoef=1, tailCoef=6, coningCoef=1,
+                                 flybarTiltAngle=30, fixedPithFlag=0, dragCoef=1, rocket="Rocket")],
+                      [body] + skids + [rotor_disc, rocket], tag="tag1")
+    return {
+        "folder": "StockHeli", "id": "stockheli1",
+        "desc": ["Stock Helicopter", "A small helicopter on the simple flight model", "Free"],
+        "params": ["conentType 1", "mass 1", "CG 0 0 0", "inertiaTensor 0.05 0.05 0.05",
+                   "cyclicCoef 0.7 0.85 1", "tailCoef 4 5 6", "thrustCoef 2", "dragCoef 1"],
+        "picture": ((150, 190, 235), (70, 140, 55), (235, 200, 40)),
+        "prefab": root,
+    }
+
+
+def stock_boat():
+    """A small motor boat, bow along +z, its propeller under the stern."""
+    body = node("body", children=[
+        block("Hull", (0, 0, 0), (0.3, 0.12, 0.8), "paint-white", collider=False),
+        block("Cabin", (0, 0.1, -0.05), (0.2, 0.08, 0.3), "paint-red", collider=False),
+    ])
+    root = stock_root("StockBoat", (0.3, 0.12, 0.8), [], [body, propeller((0, -0.08, -0.42), (0.12, 0.01, 0.03), 2)])
+    return {
+        "folder": "StockBoat", "id": "stockboat1",
+        "desc": ["Stock Boat", "A small motor boat with one propeller", "Free"],
+        "params": ["conentType 3", "mass 1.5", "CG 0 -0.03 0", "inertiaTensor 0.08 0.1 0.03", "waterCoef 20"],
+        "picture": ((150, 190, 235), (40, 95, 160), (235, 235, 235)),
+        "prefab": root,
+    }
+
+
+def stock_plane():
+    """A high-wing plane, nose along +z, its propeller at the nose. It stands on two wheels and a tail skid,
+    spheres of the frictionless wheel material, so that it rolls freely; the wheels stand well ahead of the
+    centre of gravity, so that the thrust above them never tips it onto its propeller."""
+    body = node("body", children=[
+        block("Fuselage", (0, 0, 0), (0.14, 0.16, 1.0), "paint-orange", collider=False),
+        block("Wing", (0, 0.09, 0.1), (1.4, 0.03, 0.22), "paint-white", collider=False),
+        block("Tailplane", (0, 0.02, -0.45), (0.45, 0.02, 0.12), "paint-white", collider=False),
+        block("Fin", (0, 0.12, -0.45), (0.02, 0.2, 0.14), "paint-orange", collider=False),
+    ])
+    gear = [node(name, position, components=[component("SphereCollider", center=[0, 0, 0], radius=radius,
+                                                       material=WHEEL_MATERIAL)])
+            for name, position, radius in (("WheelLeft", (-0.15, -0.17, 0.3), 0.05),
+                                           ("WheelRight", (0.15, -0.17, 0.3), 0.05),
+                                           ("TailSkid", (0, -0.1, -0.45), 0.02))]
+    root = stock_root("StockPlane", (0.14, 0.16, 1.0), [],
+                      [body, propeller((0, 0, 0.52), (0.26, 0.01, 0.03), 1)] + gear)
+    return {
+        "folder": "StockPlane", "id": "stockplane1",
+        "desc": ["Stock Plane", "A high-wing plane with one propeller", "Free"],
+        "params": ["conentType 2", "mass 1.1", "CG 0 0 0", "inertiaTensor 0.1 0.12 0.03"],
+        "picture": ((150, 190, 235), (70, 140, 55), (240, 130, 30)),
+        "prefab": root,
+    }
+
+
+def stock_car():
+    """A small car on four wheel rigs, front along -x (the rigs turn their raycast wheels to roll along x),
+    left at -z. Each corner has the raycast wheel's node "<corner>Col", the visible wheel "<corner>" (an
+    empty pivot, so the rig keeps the wheel radius its keys give; the tyre is below it) and its arm."""
+    corners = []
+    for name, x, z in (("LFWheel", -0.15, -0.15), ("RFWheel", -0.15, 0.15),
+                       ("LBWheel", 0.15, -0.15), ("RBWheel", 0.15, 0.15)):
+        corners += [node(name + "Col", (x, 0, z)),
+                    node(name, (x, -0.05, z), [block("Tyre", (0, 0, 0), (0.2, 0.2, 0.08), "asphalt", collider=False)]),
+                    node(name + "Arm", (x * 0.5, 0, z),
+                         [block("Link", (0, 0, 0), (0.02, 0.02, 0.14), "concrete", collider=False)])]
+    body = node("body", children=[
+        block("Chassis", (0, 0, 0), (0.3, 0.05, 0.2), "paint-red", collider=False),
+        block("Roof", (0.02, 0.06, 0), (0.16, 0.06, 0.16), "paint-white", collider=False),
+    ])
+    root = stock_root("StockCar", (0.3, 0.05, 0.2), [], [body] + corners)
+    root["components"][2]["fields"].update(steerAngle=45, extraSteerAngle=10, maxSpeed=20, maxTork=100)
+    return {
+        "folder": "StockCar", "id": "stockcar1",
+        "desc": ["Stock Car", "A small car on four wheels", "Free"],
+        "params": ["conentType 4", "mass 1", "Wheel.wc.suspensionDistance 0.05", "Wheel.wc.spring 60",
+                   "Wheel.wc.damper 12"],
+        "picture": ((150, 190, 235), (70, 70, 75), (200, 40, 35)),
+        "prefab": root,
+    }
+
+
 # --- items -------------------------------------------------------------------------------------------
 
 MODELS = [
@@ -330,6 +490,10 @@ MODELS = [
             block("Fin", (0, 0.12, -0.5), (0.02, 0.2, 0.14), "paint-red", collider=False),
         ]}]),
     },
+    stock_heli(),
+    stock_boat(),
+    stock_plane(),
+    stock_car(),
 ]
 
 

@@ -487,6 +487,10 @@ public:
     float throttleHold = 0;
     float idleUp = 0;
     float crashFlag = 0;
+
+    bool crashTest = false;  ///< any contact of a stock helicopter's main rotor crashes it, not just the floor's
+    bool fire = false;       ///< a fire request for the stock helicopter, cleared when it is served
+
     float groundLevel = -1.7f;                     ///< m, height of the ground under the model
     float groundDistance = 0;                      ///< m, height of the model above the ground
     bool overWater = false;                        ///< the ground probe hit water

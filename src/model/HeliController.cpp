@@ -224,7 +224,7 @@ void HeliController::fixedUpdate() {
     const float spinAngle = fixedPithFlag == 1 ? (p + 0.1f) * S + 0.5f * S : S;
     spinRotors(alive ? spinAngle : 0);
     fadeRotors(thr, alive);
-    serveFire(*hub, sticks.fire);
+    serveFire(*context, *hub, sticks.fire);
 }
 
 void HeliController::countUse(Context& context, float dt) {
@@ -348,7 +348,11 @@ void HeliController::setRotorLook(float blades, float heads, float discs, float 
     setTransp(tailBlades2.get(), tailBlades);
 }
 
-void HeliController::serveFire(Controller& hub, float fireAxis) {
+void HeliController::serveFire(Context& context, Controller& hub, float fireAxis) {
+    if (context.fire) {
+        context.fire = false;
+        fire();
+    }
     if (fireAxis != 1) return;
     if (Context::debugFlag) pf::Log::debug("fire axis " + pf::TextNumbers::format(fireAxis));
     hub.setAxis(5, 0);
@@ -381,7 +385,7 @@ void HeliController::onCollisionStay(const pf::Collision& collision) {
     const std::string& own = first.thisCollider->node().name();
     if (own != "mainrotor" && own != "mainrotor1") return;
     const bool floor = first.otherCollider != nullptr && first.otherCollider->node().name() == "FloorCube";
-    if (floor) context->crashFlag = 1;
+    if (floor || context->crashTest) context->crashFlag = 1;
 }
 
 void HeliController::remapHandles(pf::HandleRemap& remap) {

@@ -5,7 +5,9 @@
 // virtual main-rotor disc and tail-rotor direction with first-order damping,
 // and puts one thrust force, three torques and a linear drag on the model's
 // body. It also spins and fades the rotor meshes, fires a projectile on
-// request and crashes the model when a main rotor touches the floor.
+// request (the context's fire request or the fire axis) and crashes the model
+// when a main rotor touches the floor, or touches anything while the
+// context's crash test is on.
 //
 // Body axes: +y up; +x is where the elevator tilts the disc and where the
 // projectile leaves; z sideways. Tuning comes from the fields below,
@@ -123,7 +125,8 @@ private:
     void spinRotors(float angle);
     void fadeRotors(float thr, bool alive);
     void setRotorLook(float blades, float heads, float discs, float tailDiscs, float tailBlades);
-    void serveFire(Controller& hub, float fireAxis);
+    /// The context's fire request, then the fire axis at exactly 1 (reset to 0): each fires once.
+    void serveFire(Context& context, Controller& hub, float fireAxis);
     /// An item value at index replaces field when it is set and finite (and positive when positive is asked).
     static void readParam(GameItem& gi, std::string_view key, int index, float& field, bool positive = false);
 

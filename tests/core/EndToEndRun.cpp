@@ -118,7 +118,8 @@ void checkMainMenu(const RunResult& run) {
 void offline(const std::string& binary) {
     const RunResult run = runRcsim(binary, {"--headless", "--frames", "600", "--content-root", deadRoot()});
     checkMainMenu(run);
-    check(has(run.log, "Catalogue models (1): Sport Plane"), "only the shipped model is listed", run);
+    check(has(run.log, "Catalogue models (5): Sport Plane, Stock Helicopter, Stock Boat, Stock Plane, Stock Car"),
+          "only the shipped models are listed", run);
 }
 
 void served(const std::string& binary, const fs::path& tree) {
@@ -136,8 +137,10 @@ void served(const std::string& binary, const fs::path& tree) {
     server.stop();
     thread.join();
     checkMainMenu(run);
-    check(has(run.log, "Catalogue models (5): Sport Plane, Trainer, Hornet, Skiff, Buggy"),
-          "the server's models are listed after the shipped one", run);
+    check(has(run.log,
+              "Catalogue models (9): Sport Plane, Stock Helicopter, Stock Boat, Stock Plane, Stock Car, Trainer, "
+              "Hornet, Skiff, Buggy"),
+          "the server's models are listed after the shipped ones", run);
     check(has(run.log, "Catalogue fields (7): Airfield, Harbour, Boat Track, Park, Car Field, Meadow, Lake"),
           "the server's fields are listed after the shipped ones", run);
 }
@@ -171,7 +174,8 @@ void unresponsive(const std::string& binary) {
     server.stop();
     thread.join();
     checkMainMenu(run);
-    check(has(run.log, "Catalogue models (1): Sport Plane"), "the shipped model is listed", run);
+    check(has(run.log, "Catalogue models (5): Sport Plane, Stock Helicopter, Stock Boat, Stock Plane, Stock Car"),
+          "the shipped models are listed", run);
     check(paths == std::vector<std::string>{"/contentAndroidServerURL.txt"},
           "after the first time-out the server is not asked again (" + std::to_string(paths.size()) + " requests)",
           run);

@@ -372,24 +372,61 @@ TEST(HeliController, TheFireAxisFiresOnceAndIsReset) {
     EXPECT_TRUE(copies[0]->activeSelf());
 }
 
-TEST(HeliController, AMainRotorTouchingTheFloorCubeCrashes) {
+TEST(HeliController, TheContextsFireRequestFiresOnceAndIsCleared) {
+    struct Row {
+        const char* what;
+        bool request;
+        float fireAxis;
+        std::size_t copies;
+    };
+    const Row rows[] = {
+        {"a request alone", true, 0, 1},
+        {"a request and the fire axis in the same step: each fires", true, 1, 2},
+        {"no request, the axis below 1", false, 0.9f, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SimTestContext sim;
+        StockHeli model(sim, {.kinematic = true});
+        pf::Node& shot = sim.engine.createNode("Rocket");
+        shot.addComponent<pf::SphereCollider>().setRadius(0.05f);
+        shot.addComponent<pf::RigidBody>().setUseGravity(false);
+        shot.setActive(false);
+        model.heli->rocket = shot.handle();
+        model.startAtRest();
+        model.context->fire = row.request;
+        model.stick(5, row.fireAxis);
+        sim.step(3);
+        EXPECT_FALSE(model.context->fire) << "served requests are cleared";
+        EXPECT_EQ(sim.engine.findAll("Rocket(Clone)").size(), row.copies);
+    }
+}
+
+TEST(HeliController, AMainRotorTouchingTheFloorCubeOrAnythingUnderTheCrashTestCrashes) {
     struct Row {
         const char* rotor;
         const char* floor;
+        bool crashTest;
         bool crash;
     };
     const Row rows[] = {
-        {"mainrotor", "FloorCube", true},
-        {"mainrotor1", "FloorCube", true},
-        {"mainrotor", "Ground", false},
-        {"skid", "FloorCube", false},
+        {"mainrotor", "FloorCube", false, true},
+        {"mainrotor1", "FloorCube", false, true},
+        {"mainrotor", "Ground", false, false},
+        {"skid", "FloorCube", false, false},
+        // The crash test makes any contact of a main rotor a crash, and only of a main rotor.
+        {"mainrotor", "Ground", true, true},
+        {"mainrotor1", "Ground", true, true},
+        {"skid", "Ground", true, false},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.rotor) + " on " + row.floor + (row.crashTest ? ", crash test" : ""));
         SimTestContext sim;
         pf::Node& floor = sim.engine.createNode(row.floor);
         floor.addComponent<pf::BoxCollider>().setSize({20, 1, 20});
         floor.setPosition({0, -0.5f, 0});
         StockHeli model(sim);
+        model.context->crashTest = row.crashTest;
         model.root->setPosition({0, 0.5f, 0});
         pf::Node& rotor = sim.engine.createNode(row.rotor, model.root);
         rotor.setLocalPosition({0, -0.3f, 0});
