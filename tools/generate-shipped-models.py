@@ -427,7 +427,14 @@ def boat_jet():
 
 
 def boat_params():
-    """A 2 kg electric boat: one screw under the stern, a rudder behind it, the hull as its float."""
+    """A 2 kg electric boat: one screw under the stern, a rudder behind it, the hull as its float.
+    The boat state (modelTransState 4) deploys the hull, which the rudder, the keel and the float's own
+    drag need, and picks the boat's engine sound. The float lifts 2.5 times the weight when under, so the
+    boat floats 4 cm deep; the water adds a drag of 1.2/s, which damps its bobbing within a few seconds
+    and, against the screw's 12 N at full throttle, gives a top speed of about 4.7 m/s (10 mph). The
+    screw runs fully in the water from 3 cm deep at 100 times its thrust in air; full rudder (27 degrees
+    at the skill's full rate, 18 at the default one) turns the boat on a circle some 13 m across. The
+    plain transmitter passes the sticks through without curves."""
     lines = [
         "// Boat: a 2 kg electric boat with a screw and a rudder",
         "#begin params",
