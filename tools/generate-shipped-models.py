@@ -629,9 +629,177 @@ def car():
     }
 
 
+# --- the boat ----------------------------------------------------------------------------------------
+# Nose is the model's +z, up +y, right +x. The screw's thrust axis (its +y) points along +z; the rudder's
+# lifting plane (its x-z plane) stands upright along the keel, its hinge (its x axis) vertical, so the
+# rudder servo turns it about x. The hull is the float: its box is the buoyancy volume, so it collides with
+# nothing itself; the bow, deck, cabin, motor and mast carry the solid colliders.
+
+BOAT_BANDS = 4           # skin rows: 0 hull, 1 deck, 2 cabin and mast, 3 motor, screw and rudder
+BOAT_SKIN = [(235, 235, 240), (60, 110, 190), (215, 45, 40), (40, 40, 45)]
+BOAT_HULL_HALF = (0.14, 0.05, 0.42)   # m, the hull box (and float)
+BOAT_SCREW = (0, -0.09, -0.44)        # m, the screw's centre: under the stern, below the waterline
+BOAT_RUDDER = (0, -0.06, -0.47)       # m, the rudder's hinge, behind the screw
+BOAT_KEEL = (0, -0.06, 0.05)          # m, the keel fin's top, amidships
+SCREW_FRAME = ((1, 0, 0), (0, 0, 1), (0, -1, 0))     # thrust (y) forward
+UPRIGHT_FRAME = ((0, -1, 0), (1, 0, 0), (0, 0, 1))   # lifting plane upright along z, hinge (x) vertical
+
+
+def boat_hull():
+    """The fixed parts above the float: bow, deck, cabin with its mast, and the motor box on the stern."""
+    return [part("bow", (0, 0.0, 0.46), (0.1, 0.045, 0.05), 0),
+            part("deck", (0, 0.06, -0.02), (0.13, 0.01, 0.38), 1),
+            part("cabin", (0, 0.11, 0.06), (0.07, 0.04, 0.12), 2),
+            part("mast", (0, 0.2, 0.1), (0.006, 0.05, 0.006), 2),
+            part("motor", (0, 0.1, -0.36), (0.045, 0.03, 0.05), 3)]
+
+
+def boat_float():
+    return pivot("Float", (0, 0, 0), [part("hull", (0, 0, 0), BOAT_HULL_HALF, 0)])
+
+
+def boat_float_centre():
+    """The hull's centre in its collision box's frame. The collider builder puts a box's node at one corner
+    of the box with its axes along the edges from there: for the hull the (+x, +y, -z) corner, turned 270
+    degrees about y (its x along the hull's z, its z along the hull's -x). The float's box is centred
+    where the part's "wFloatPos" says, in that frame."""
+    hx, hy, hz = BOAT_HULL_HALF
+    return (hz, -hy, hx)
+
+
+def boat_screw(blade):
+    return pivot("Propeller1", BOAT_SCREW, [dict(blade, centre=BOAT_SCREW)], SCREW_FRAME)
+
+
+def boat_fins():
+    """The rudder behind the screw and a fixed keel fin amidships, both thin upright plates under the hull."""
+    rx, ry, rz = BOAT_RUDDER
+    kx, ky, kz = BOAT_KEEL
+    rudder = part("rudderblade", (rx, ry - 0.04, rz - 0.03), (0.004, 0.04, 0.03), 3)
+    keel = part("keelfin", (kx, ky - 0.025, kz), (0.004, 0.025, 0.12), 3)
+    return [pivot("Rudder", BOAT_RUDDER, [rudder], UPRIGHT_FRAME), pivot("Keel", BOAT_KEEL, [keel], UPRIGHT_FRAME)]
+
+
+BOAT_BREAK_PARTS = [
+    # partName pType horizontalSpeed verticalSpeed crashSpeed breakForce pMass partNum child1 child2
+    # The bow meets an obstacle first. A hit faster than 1.3 times the crash speed of 2 m/s (2.6 m/s) is a
+    # crash that breaks every part; a slower bump breaks a part only past its own limits (3 m/s sideways).
+    "breakPart bow 1 3 1 2 100 0.1 1 0 0",
+    "breakPart cabin 1 3 1 2 100 0.1 2 3 0",
+    "breakPart mast 1 3 1 2 100 0.01 3 0 0",
+    "breakPart motor 1 3 1 2 100 0.2 4 0 0",
+    "breakPart deck 1 3 1 2 100 0.1 5 0 0",
+]
+
+
+def boat_jet():
+    """One spray jet on the rudder, thrown up and back from the stern at the waterline; its rate, cone,
+    speed and lifetime follow the boat's speed (control by speed from 2 to 15 mph), so a boat at rest
+    throws none. In the rudder's frame up is -x; the jet's turn of 135 degrees about y aims its cone half
+    way between up and back."""
+    return ["waterJet 1",
+            "waterLoc -0.07 0 0",
+            "waterRot 0 135 0",
+            "wControlMode 2 2 15",
+            "wStartColor 0.9 0.95 1",
+            "wEndColor 1 1 1",
+            "wStartAlpha 0.8",
+            "wEndAlpha 0",
+            "wName Splash",
+            "wGravity -9",
+            "wConeAngle 15",
+            "wEmitRadius 0.05",
+            "wMaxPart 500",
+            "wPartRate 200",
+            "wStartSize 0.06",
+            "wExpandRate 3",
+            "wStartSpeed 3",
+            "wLifetime 0.8"]
+
+
+def boat_params():
+    """A 2 kg electric boat: one screw under the stern, a rudder behind it, the hull as its float.
+    The boat state (modelTransState 4) deploys the hull, which the rudder, the keel and the float's own
+    drag need, and picks the boat's engine sound. The float lifts 2.5 times the weight when under, so the
+    boat floats 4 cm deep; the water adds a drag of 1.2/s, which damps its bobbing within a few seconds
+    and, against the screw's 12 N at full throttle, gives a top speed of about 4.7 m/s (10 mph). The
+    screw runs fully in the water from 3 cm deep at 100 times its thrust in air; full rudder (27 degrees
+    at the skill's full rate, 18 at the default one) turns the boat on a circle some 13 m across. The
+    plain transmitter passes the sticks through without curves."""
+    lines = [
+        "// Boat: a 2 kg electric boat with a screw and a rudder",
+        "#begin params",
+        "verNumber 7",
+        "modelType 2",
+        "modelSubType 0",
+        "modelTransState 4",
+        "modelMass 2",
+        "centerOfGravity 0 -0.02 0",
+        "dimensions 0.14 0.15 0.017",
+        *BOAT_BREAK_PARTS,
+        "#end params",
+    ]
+    lines += section("transmiter", "Tx", ["txmodel 0"])
+    lines += section("receiver", "Rx", ["inputName Tx", "inputType transmiter"])
+    lines += section("servo", "rudder", [
+        "inputName Rx", "inputType receiver", "inputChanel 4",
+        "controlledPartName Rudder", "controlledPartType liftsurface",
+        "controlledAxisName x", "controlledPartMovement rotate",
+        "servoLinkRatio -0.6", "servoLinkTrim 0"])
+    lines += section("motor", "E1", [
+        "inputThrotName Rx", "inputThrotType receiver", "inputThrotChanel 3",
+        "maxRPM 18000", "powerCurveWatts 100 200 300 400 500"])
+    lines += section("propeller", "Propeller1", [
+        "transformType 3", "waterDist 0.03", "waterCoef 100",
+        "inputMotorName E1", "inputMotorType motor", "propDiamInch 2.4", "propPitchDegree 25",
+        "propMaxRPM 18000", "groundDistanceCoef 0", "propPrecessionForce 0", "propDirection 1",
+        "controlSound 1"])
+    lines += section("liftsurface", "Rudder", [
+        "transformType 13", "waterDist 0.03", "waterCoef 20", "airfoilDataName NACA-0009", *boat_jet()])
+    lines += section("liftsurface", "Keel", [
+        "transformType 13", "waterDist 0.03", "waterCoef 20", "airfoilDataName NACA-0009"])
+    lines += section("liftsurface", "Float", [
+        "floater 1", "wFloatLiftCoef 2.5", "wFloatDragCoef 1.2", "wFloatAngularDragCoef 2",
+        "wFloatPos %s" % " ".join(number(v) for v in boat_float_centre()), "wFloatRot 0 0 0",
+        "wFloatScale 1 1 1"])
+    return lines
+
+
+def boat_hum(seconds=0.5):
+    """A low electric-motor hum with a hiss of water: whole periods of 110 Hz under seeded noise."""
+    samples, state = [], 4242
+    for tone in motor_whine(110.0, seconds, 0.5):
+        state = (1103515245 * state + 12345) % (1 << 31)
+        samples.append(0.85 * tone + 0.1 * (state / (1 << 30) - 1.0))
+    return samples
+
+
+def boat():
+    hull = boat_hull()
+    blade = part("screwblade", (0, 0, 0), (0.02, 0.004, 0.003), 3)
+    disc = part("disc", (0, 0, 0), (0.02, 0.02, 0.001), 3)
+    fins = boat_fins()
+    return {
+        "folder": "Boat", "id": "boat1",
+        "desc": ["Boat", "A 2 kg electric boat with a screw and a rudder, shipped with the app", "Free"],
+        "files": {
+            "params.txt": text(boat_params()),
+            "image.png": preview((150, 190, 235), (40, 95, 160), BOAT_SKIN[2]),
+            "data/body.ac": ac_file("boat", hull, [boat_float(), boat_screw(blade)] + fins, "boatskin.png",
+                                    BOAT_BANDS),
+            "data/fmodel.ac": ac_file("fmodel", [], [boat_screw(disc)] + fins),
+            "data/colbody.ac": ac_file("colbody", hull, [boat_float()]),
+            "data/boatskin.png": skin(BOAT_SKIN, 33),
+            # A boat is played from the convertible set: its engine loop and its second (never played) sound.
+            "wavdata/boat.wav": wav(boat_hum()),
+            "wavdata/boat1.wav": wav(crash_noise(0.3, 1618)),
+        },
+    }
+
+
 # --- output ------------------------------------------------------------------------------------------
 
-SHIPPED = [quadcopter, helicopter, car]
+SHIPPED = [quadcopter, helicopter, car, boat]
 
 
 def model_files(model):

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 
 namespace fs = std::filesystem;
 
@@ -108,6 +109,11 @@ pf::Vec3 ShippedScene::velocity() {
 float ShippedScene::groundDistance() {
     model_->updateGroundDistance(position());
     return model_->groundDistance;
+}
+
+float ShippedScene::heading() {
+    const pf::Vec3 nose = model_->model.get()->forward();
+    return std::atan2(nose.x, nose.z) * 180 / std::numbers::pi_v<float>;
 }
 
 }  // namespace rcsim::test

@@ -55,6 +55,8 @@ public:
     pf::Vec3 velocity();
     /// m, the model's height above the ground under it, from its own ground probe.
     float groundDistance();
+    /// degrees, the model's heading: the angle of its nose (+z) from world +z towards +x, -180..180.
+    float heading();
 
 private:
     StartupFixture fixture_;
