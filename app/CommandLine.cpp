@@ -42,7 +42,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const char* e
         }
         const bool takesValue = flag == "--app-id" || flag == "--data-dir" || flag == "--resources" ||
                                 flag == "--content-root" || flag == "--input-script" || flag == "--frames" ||
-                                flag == "--seconds" || flag == "--screen";
+                                flag == "--seconds" || flag == "--screen" || flag == "--model";
         if (!takesValue) return {std::nullopt, "unknown option: " + flag};
         if (i + 1 >= args.size()) return {std::nullopt, flag + " needs a value"};
         const std::string& value = args[++i];
@@ -63,6 +63,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const char* e
         } else if (flag == "--screen") {
             if (value != "menu" && value != "play") return {std::nullopt, "--screen needs menu or play, got: " + value};
             options.screen = value;
+        } else if (flag == "--model") {
+            if (value.empty()) return {std::nullopt, "--model needs a product id, got an empty value"};
+            options.model = value;
         } else if (flag == "--frames") {
             const auto frames = pf::TextNumbers::parseInt64(value, pf::Trim::Exact);
             if (!frames || *frames < 0) return {std::nullopt, "--frames needs a whole number >= 0, got: " + value};
@@ -80,7 +83,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const char* e
 std::string usageText() {
     return "usage: rcsim [--app-id ID] [--data-dir DIR] [--resources DIR] [--content-root URL]\n"
            "             [--headless] [--frames N] [--seconds S] [--input-script FILE]\n"
-           "             [--screen menu|play]\n";
+           "             [--screen menu|play] [--model PRODUCT-ID]\n";
 }
 
 }  // namespace rcsim::app

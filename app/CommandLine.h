@@ -19,6 +19,7 @@ struct LaunchOptions {
     std::string contentRoot;  ///< empty: the built-in content root
     std::string inputScript;  ///< scripted input for headless runs
     std::string screen = "menu";  ///< screen the start-up opens: "menu" or "play"
+    std::string model;            ///< product id of the model to start with; empty: the edition's first
     bool headless = false;
     std::optional<long> frames;    ///< stop after this many frames
     std::optional<double> seconds; ///< stop after this much (virtual or real) time, s

@@ -4,6 +4,7 @@
 
 #include "AppComponents.h"
 #include "CommandLine.h"
+#include "FlightReport.h"
 #include "QuitOnEscape.h"
 
 #include "core/Context.h"
@@ -117,14 +118,18 @@ int main(int argc, char** argv) {
     auto& settings = engine.addModule<rcsim::ContextSettings>(*info);
     settings.contentRoot = options.contentRoot;
     settings.test = options.screen == "play" ? 2 : 0;
+    settings.startModel = options.model;
     settings.awaitStartupWorker = engine.headless();
+    auto& report = engine.addModule<rcsim::app::FlightReport>();
     auto& screens = engine.addModule<pf::Screens>(resources);
     if (!screens.load(kStartScreen)) {
         pf::Log::error("rcsim: the start screen is missing from " + info->resourcesFolder.string());
         return 1;
     }
 
-    if (!run(engine, options)) {
+    const bool ran = run(engine, options);
+    if (ran && engine.headless() && options.screen == "play") std::cout << report.summary() << '\n';
+    if (!ran) {
         std::cerr << "rcsim: the application identifier \"" << info->identifier
                   << "\" names no edition (--app-id or RCSIM_APP_ID); see " << (info->dataFolder / "rcsim.log").string()
                   << '\n';

@@ -446,6 +446,7 @@ public:
     bool showNoAdds = false;          ///< the advertisement scheduler shows nothing
     bool useNewMenu = false;          ///< Awake3 points LEVEL_MENU to LEVEL_NEWMENU
     int test = 0;                     ///< 2: the start-up opens the play screen
+    std::string startModel;           ///< product id the start-up picks as the current model (empty: none)
     bool lowEnd = false;              ///< graphics memory below 200 MB
     bool internetConnectOld = false;  ///< internetConnect at creation
     float enableReveiwPrompt = 1;
@@ -564,6 +565,8 @@ private:
     /// Blocks until the start-up worker has stored 2 or ended.
     void awaitStartupWorker();
     void housekeeping();
+    /// curModel := the model named by startModel (a warning line when there is none), then a field to suit.
+    void pickStartModel();
     /// Runs one housekeeping step; a failure is logged the first time that step fails.
     template <class Step>
     void runFrameStep(int index, std::string_view name, Step step);

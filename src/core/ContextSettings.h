@@ -42,6 +42,7 @@ public:
     pf::AppInfo info;         ///< identifier (empty: the desktop all-models edition), version, folders, device
     std::string contentRoot;  ///< replaces the built-in content root when not empty
     int test = 0;             ///< 2: the start-up opens the play screen instead of the main menu
+    std::string startModel;   ///< product id of the model the start-up picks; empty: the edition's first
     pf::HttpOptions requestOptions = defaultRequestOptions();  ///< limits of the context's blocking requests
     /// The frame that finds the start-up worker running waits for it, so that a headless run, whose frames
     /// go as fast as the CPU allows, takes the same steps in the same frames every time.

@@ -208,6 +208,7 @@ void Context::Awake1() {
     camMode8 = "Track Follow";
     if (engine().module<pf::Screens>() != nullptr) pf::Screens::keepAlive(node());
     if (settings != nullptr) test = settings->test;
+    if (settings != nullptr) startModel = settings->startModel;
 
     if (settings != nullptr && !settings->contentRoot.empty()) {
         std::string_view root = settings->contentRoot;
@@ -427,6 +428,7 @@ void Context::Awake3() {
             getProperLandscape();
             break;
         }
+        if (!startModel.empty()) pickStartModel();
         if (loadingAllContentFinished != 1) {
             pf::Log::error("Context: the catalogue could not be built; the app stays on the start screen");
             if (startupError.empty()) startupError = "The content could not be loaded (see rcsim.log)";
@@ -436,6 +438,17 @@ void Context::Awake3() {
     } catch (const std::exception& failure) {
         pf::Log::error(std::string("Context: third start-up step failed: ") + failure.what());
     }
+}
+
+void Context::pickStartModel() {
+    for (std::size_t i = 0; i < modelItems.size(); ++i) {
+        if (modelItems[i]->productIdentifier != startModel || modelItems[i]->state != 1) continue;
+        curModel = static_cast<int>(i);
+        getProperLandscape();
+        return;
+    }
+    pf::Log::warning("Context: no model with product id " + startModel + "; starting with " +
+                     (getModelGameItem(curModel) ? getModelGameItem(curModel)->title : std::string("none")));
 }
 
 void Context::loadScreen(int screen) {

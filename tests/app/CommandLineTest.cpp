@@ -28,6 +28,8 @@ TEST(CommandLine, TheStartScreenTargetIsTheMainMenuUnlessPlayIsAsked) {
     EXPECT_EQ(parseCommandLine({}, nullptr).options->screen, "menu");
     EXPECT_EQ(parseCommandLine({"--screen", "play"}, nullptr).options->screen, "play");
     EXPECT_EQ(parseCommandLine({"--screen", "menu"}, nullptr).options->screen, "menu");
+    EXPECT_EQ(parseCommandLine({}, nullptr).options->model, "");
+    EXPECT_EQ(parseCommandLine({"--model", "heli1"}, nullptr).options->model, "heli1");
 }
 
 TEST(CommandLine, AppIdComesFromTheEnvironmentUnlessTheFlagIsGiven) {
@@ -58,6 +60,7 @@ TEST(CommandLine, BadInputIsAClearError) {
         {{"--seconds", "-1"}, "--seconds needs a number"},
         {{"--screen", "credits"}, "--screen needs menu or play"},
         {{"--screen"}, "--screen needs a value"},
+        {{"--model", ""}, "--model needs a product id"},
         {{"--content-root", "127.0.0.1:8000"}, "--content-root needs an http:// or https:// address"},
         {{"--content-root", "file:///srv/content"}, "--content-root needs an http"},
         {{"--content-root", "ftp://example.org"}, "--content-root needs an http"},
