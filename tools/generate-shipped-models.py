@@ -797,9 +797,209 @@ def boat():
     }
 
 
+# --- the trainer -------------------------------------------------------------------------------------
+# A high-wing trainer on a tricycle gear. Its nose is the model's -x side, its right the +z side and its
+# top +y: a gear leg's wheel rolls along the leg's right axis, which on a leg in the model's axes is x, so
+# the plane rolls nose first along x. Surfaces sit on pivots whose frames carry span along their x, the
+# surface normal along y and the leading edge along z; servos turn a control surface about its pivot's x.
+
+TRAINER_BANDS = 4        # skin rows: 0 fuselage, 1 wing and tail surfaces, 2 trim, 3 gear and propeller
+TRAINER_SKIN = [(235, 200, 40), (245, 245, 240), (200, 40, 35), (35, 35, 40)]
+TRAINER_NOSE = (-1, 0, 0)
+TRAINER_RIGHT = (0, 0, 1)
+TRAINER_UP = (0, 1, 0)
+TRAINER_INCIDENCE = 4.0  # degrees, the wing's leading edge up against the tailplane
+TRAINER_DIHEDRAL = 4.0   # degrees, each wing tip up
+TRAINER_WING_Y = 0.085   # m, the high wing's plane above the fuselage axis
+TRAINER_PROP_X = -0.5    # m, the propeller's plane, ahead of the nose
+
+
+def rotated(vector, axis, degrees):
+    """vector turned about a unit axis by degrees (Rodrigues' rule on the numbers)."""
+    a = math.radians(degrees)
+    c, s = math.cos(a), math.sin(a)
+    dot = sum(vector[i] * axis[i] for i in range(3))
+    cross = (axis[1] * vector[2] - axis[2] * vector[1], axis[2] * vector[0] - axis[0] * vector[2],
+             axis[0] * vector[1] - axis[1] * vector[0])
+    return tuple(round(vector[i] * c + cross[i] * s + axis[i] * dot * (1 - c), 9) + 0.0 for i in range(3))
+
+
+def turned(frame, axis, degrees):
+    return tuple(rotated(v, axis, degrees) for v in frame)
+
+
+# A horizontal surface: span right, normal up, leading edge to the nose. A vertical one: span up, normal
+# to the left, leading edge to the nose. The propeller: thrust (+y) to the nose.
+TRAINER_FLAT = (TRAINER_RIGHT, TRAINER_UP, TRAINER_NOSE)
+TRAINER_UPRIGHT = (TRAINER_UP, (0, 0, -1), TRAINER_NOSE)
+TRAINER_PROP_FRAME = (TRAINER_RIGHT, TRAINER_NOSE, (0, -1, 0))
+
+
+def trainer_wing_frame(side):
+    """A wing half's frame: leading edge up by the incidence, then its tip (side -1 left, 1 right) up."""
+    pitched = turned(TRAINER_FLAT, TRAINER_RIGHT, -TRAINER_INCIDENCE)
+    return turned(pitched, TRAINER_NOSE, side * TRAINER_DIHEDRAL)
+
+
+TRAINER_SIDES = (("Left", "left", -1), ("Right", "right", 1))
+
+
+# m, half a gear leg's height, which the assembly takes as its wheel's radius. A leg's wheel brakes with a
+# fixed torque: to keep turning it drags the model back by 0.2 N m over its radius (2 N here), and a small
+# wheel, whose drag would pass its grip, locks and slides instead.
+TRAINER_LEG = 0.1
+
+
+def trainer_body():
+    """The fixed parts; the three gear legs, from the fuselage down to the ground, are boxes the assembly
+    turns into wheels."""
+    boxes = [part("fuselage", (0.08, 0, 0), (0.54, 0.06, 0.055), 0),
+             part("cowl", (-0.48, 0, 0), (0.02, 0.045, 0.045), 2),
+             part("canopy", (-0.15, 0.075, 0), (0.1, 0.02, 0.045), 2),
+             part("tailplane", (0.5, 0.03, 0), (0.05, 0.006, 0.28), 1),
+             part("fin", (0.51, 0.14, 0), (0.05, 0.08, 0.004), 2)]
+    for _, lower, side in TRAINER_SIDES:
+        boxes.append(part("wing" + lower, (0.03, TRAINER_WING_Y, side * 0.35), (0.1, 0.012, 0.35), 1))
+    boxes += [part(name, (x, -TRAINER_LEG - 0.06, z), (0.05, TRAINER_LEG, 0.012), 3)
+              for name, x, z in (("maingear1", 0.05, -0.14), ("maingear2", 0.05, 0.14), ("nosegear", -0.33, 0))]
+    return boxes
+
+
+def trainer_controls(thin):
+    """The moving surfaces (hinge pivots, the surface aft of its hinge); thin: the flight model's sheets."""
+    t = 0.001 if thin else 0.004
+    controls = [pivot("Elevator", (0.55, 0.03, 0),
+                      [part("elevator", (0.585, 0.03, 0), (0.035, t, 0.28), 2)], TRAINER_FLAT),
+                pivot("Rudder", (0.56, 0.14, 0),
+                      [part("rudder", (0.585, 0.14, 0), (0.025, 0.08, t), 2)], TRAINER_UPRIGHT)]
+    for upper, lower, side in TRAINER_SIDES:
+        frame = trainer_wing_frame(side)
+        aileron = part("aileron" + lower, (0.155, TRAINER_WING_Y, side * 0.47), (0.025, t, 0.2), 2)
+        controls.append(pivot("Aileron" + upper, (0.13, TRAINER_WING_Y, side * 0.47), [aileron], frame))
+    return controls
+
+
+def trainer_propeller(blade):
+    centre = (TRAINER_PROP_X, 0, 0)
+    return pivot("Propeller", centre, [dict(blade, centre=centre)], TRAINER_PROP_FRAME)
+
+
+def trainer_surfaces():
+    """The flight model's fixed surfaces, each on its own pivot."""
+    surfaces = [pivot("Tailplane", (0.5, 0.03, 0),
+                      [part("tailsurface", (0.5, 0.03, 0), (0.05, 0.001, 0.28))], TRAINER_FLAT),
+                pivot("Fin", (0.51, 0.14, 0),
+                      [part("finsurface", (0.51, 0.14, 0), (0.05, 0.08, 0.001))], TRAINER_UPRIGHT)]
+    for upper, _, side in TRAINER_SIDES:
+        centre = (0.03, TRAINER_WING_Y, side * 0.35)
+        surfaces.append(pivot("Wing" + upper, centre, [part("wingsurface", centre, (0.1, 0.001, 0.35))],
+                              trainer_wing_frame(side)))
+    return surfaces
+
+
+TRAINER_BREAK_PARTS = [
+    # partName pType horizontalSpeed verticalSpeed crashSpeed breakForce pMass partNum child1 child2 liftSurfName
+    # A hit faster than 1.3 times the largest crash speed (12 m/s, so 15.6 m/s) breaks every part: a dive
+    # into the ground does; a landing at about 10 m/s touches only the wheels. A surface also breaks on its
+    # own when hit harder than its limits, and takes its control surface along. A propeller strike is a
+    # crash whatever its speed.
+    "breakPart wingleft 1 14 4 12 100 0.15 1 3 0 WingLeft",
+    "breakPart wingright 1 14 4 12 100 0.15 2 4 0 WingRight",
+    "breakPart aileronleft 1 14 4 12 100 0.01 3 0 0 AileronLeft",
+    "breakPart aileronright 1 14 4 12 100 0.01 4 0 0 AileronRight",
+    "breakPart tailplane 1 12 3 12 100 0.04 5 6 0 Tailplane",
+    "breakPart elevator 1 12 3 12 100 0.01 6 0 0 Elevator",
+    "breakPart fin 1 12 3 12 100 0.03 7 8 0 Fin",
+    "breakPart rudder 1 12 3 12 100 0.01 8 0 0 Rudder",
+    "breakPart blade 10 20 20 12 100 0.01 9 0 0 Propeller",
+]
+
+
+def trainer_servo(name, channel, surface, ratio):
+    return section("servo", name, [
+        "inputName Rx", "inputType receiver", "inputChanel %d" % channel,
+        "controlledPartName " + surface, "controlledPartType liftsurface",
+        "controlledAxisName x", "controlledPartMovement rotate",
+        "servoLinkRatio %s" % number(ratio), "servoLinkTrim 0"])
+
+
+def trainer_params():
+    """1.4 kg, 1.4 m span, an electric motor on an 11-inch propeller: about 13 N of static thrust, a climb
+    at 16 m/s, a circuit at 12 m/s on half throttle, a landing at 9 to 10 m/s."""
+    lines = [
+        "// Trainer: a 1.4 kg high-wing trainer with a tricycle gear",
+        "#begin params",
+        "verNumber 7",
+        "modelType 1",
+        "modelSubType 0",
+        "planeType 1",
+        "modelMass 1.4",
+        # The lifting surfaces' centres of pressure stay at their centres: the centre of mass sits 2 cm ahead
+        # of the wing's, which keeps the plane stable in pitch and lets the elevator raise the nose.
+        "centerOfGravity 0.01 0 0",
+        "dimensions 0.09 0.15 0.08 // kg m2 about the roll (x), yaw (y) and pitch (z) axes",
+        "scaleLiftCoef 0.5",
+        "scaleDragCoef 0.5",
+        "scaleInducedDragCoef 0.5",
+        # Every leg's spring, N at full travel: the legs rest at about a quarter of their travel.
+        "tailGearSpring 20",
+        # The nose leg steers from the rudder channel, 18 degrees at full stick: negative, so that right
+        # rudder (a negative channel) steers right on a model whose nose is its -x side.
+        "noseGearControlChannel 3",
+        "noseGearTurnRatio -0.4",
+        *TRAINER_BREAK_PARTS,
+        "#end params",
+    ]
+    for name in ("WingLeft", "WingRight"):
+        lines += section("liftsurface", name, ["airfoilDataName NACA-0012"])
+    for name in ("AileronLeft", "AileronRight", "Tailplane", "Elevator", "Fin", "Rudder"):
+        lines += section("liftsurface", name, ["airfoilDataName NACA-0009"])
+    lines += section("transmiter", "Tx", ["txmodel 2"])
+    lines += section("receiver", "Rx", ["inputName Tx", "inputType transmiter"])
+    # The receiver's aileron and rudder channels are the sticks negated. Stick forward puts the elevator's
+    # trailing edge down, stick right raises the right aileron's and lowers the left one's, right rudder
+    # swings the rudder's trailing edge to the right.
+    lines += trainer_servo("elevator", 2, "Elevator", -0.35)
+    lines += trainer_servo("rudder", 4, "Rudder", 0.5)
+    lines += trainer_servo("aileronleft", 1, "AileronLeft", 0.4)
+    lines += trainer_servo("aileronright", 1, "AileronRight", -0.4)
+    lines += section("motor", "E1", [
+        "inputThrotName Rx", "inputThrotType receiver", "inputThrotChanel 3",
+        "maxRPM 9000", "powerCurveWatts 0 200 350 420 420 400"])
+    lines += section("propeller", "Propeller", [
+        "inputMotorName E1", "inputMotorType motor", "propDiamInch 11", "propPitchDegree 12",
+        "propMaxRPM 9000", "controlSound 1"])
+    return lines
+
+
+def trainer():
+    body = trainer_body()
+    blade = part("blade", (0, 0, 0), (0.127, 0.003, 0.012), 3)
+    disc = part("disc", (0, 0, 0), (0.127, 0.001, 0.127), 3)
+    # The propeller's collider stands upright, so a nose-down hit meets the blade before the nose wheel.
+    colliders = [box for box in body if box["name"] in ("fuselage", "wingleft", "wingright", "tailplane", "fin")]
+    colliders.append(part("blade", (TRAINER_PROP_X, 0, 0), (0.005, 0.14, 0.012), 3))
+    return {
+        "folder": "Trainer", "id": "trainer1",
+        "desc": ["Trainer", "A 1.4 kg high-wing trainer plane, shipped with the app", "Free"],
+        "files": {
+            "params.txt": text(trainer_params()),
+            "image.png": preview((150, 190, 235), (70, 140, 55), TRAINER_SKIN[0]),
+            "data/body.ac": ac_file("trainer", body, trainer_controls(False) + [trainer_propeller(blade)],
+                                    "trainerskin.png", TRAINER_BANDS),
+            "data/fmodel.ac": ac_file("fmodel", [], trainer_surfaces() + trainer_controls(True) +
+                                      [trainer_propeller(disc)]),
+            "data/colbody.ac": ac_file("colbody", colliders),
+            "data/trainerskin.png": skin(TRAINER_SKIN, 34),
+            "wavdata/plane.wav": wav(motor_whine(140.0, buzz=0.2)),
+            "wavdata/crash1.wav": wav(crash_noise(seed=1618)),
+        },
+    }
+
+
 # --- output ------------------------------------------------------------------------------------------
 
-SHIPPED = [quadcopter, helicopter, car, boat]
+SHIPPED = [quadcopter, helicopter, car, boat, trainer]
 
 
 def model_files(model):
