@@ -7,8 +7,10 @@
 #include "model/ModelControl.h"
 #include "platform/input/SdlWindow.h"
 #include "platform/io/FileIO.h"
+#include "platform/math/Quat.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ImageCodec.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/Texture2D.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -33,9 +36,9 @@ namespace fs = std::filesystem;
 namespace rcsim::test {
 namespace {
 
-constexpr int kWidth = 320;       ///< pixels
-constexpr int kHeight = 240;      ///< pixels
-constexpr int kChannelStep = 24;  ///< of 255: a pixel this much brighter or darker in any channel differs
+constexpr int kWidth = 800;       ///< pixels, a small screen: a model 40 m off is a few dozen pixels
+constexpr int kHeight = 600;      ///< pixels
+constexpr int kChannelStep = 12;  ///< of 255: a pixel this much brighter or darker in any channel differs
 
 fs::path artefacts() {
     const fs::path folder = fs::current_path() / "artefacts" / "play";
@@ -105,6 +108,9 @@ protected:
         window = &engine.addModule<pf::SdlWindow>(pf::WindowSettings{"play image test", 64, 64});
         ASSERT_TRUE(window->hasContext()) << "no off-screen GL context (Mesa's EGL drivers installed?)";
         engine.addModule<pf::GlRenderer>(*window);
+        pf::Node& sun = engine.createNode("DirectionalLight");  // the play scene's light
+        sun.setRotation(pf::Quat::euler(50, -30, 0));
+        sun.addComponent<pf::Light>();
         renderers = scene.model().model.get()->getComponentsInChildren<pf::MeshRenderer>();
         ASSERT_FALSE(renderers.empty());
     }
@@ -155,7 +161,7 @@ TEST_F(PlayImage, GameCameraShowsTheModelInEveryMode) {
     Context& context = scene.ctx();
     pf::Node& node = engine.createNode("GameCamera");
     const pf::Vec3 model = scene.position();
-    const pf::Vec3 pilot = model + pf::Vec3(-4, 1.5f, -12);
+    const pf::Vec3 pilot = model + pf::Vec3(-3, 1.5f, -8);
     node.setPosition(pilot);
     pf::Camera& camera = node.addComponent<pf::Camera>();
     camera.setTargetTexture(pf::RenderTarget::create(kWidth, kHeight));
@@ -164,13 +170,15 @@ TEST_F(PlayImage, GameCameraShowsTheModelInEveryMode) {
     struct Row {
         float mode;
         bool onBoard;  ///< the camera rides on the model: the field is seen, the model hardly
+        bool chase;    ///< the camera starts far behind and settles at its chase distance
     };
     // Mode 8 without a course goes on as the mode before it (here the follow, speed 30, distance 0).
-    const Row rows[] = {{1, false}, {2, false}, {3, true}, {4, false}, {8, false}, {5, false}, {6, false}, {7, true}};
+    const Row rows[] = {{1, false, false}, {2, false, false}, {3, true, false}, {4, false, true},
+                        {8, false, false}, {5, false, true},  {6, false, true}, {7, true, false}};
     for (const Row& row : rows) {
         context.camMode = row.mode;
-        if (row.mode != 8) node.setPosition(pilot);
-        scene.run(1.0f);
+        if (row.mode != 8) node.setPosition(row.chase ? pf::Vec3(model + pf::Vec3(-3, 1.5f, -70)) : pilot);
+        scene.run(1.5f);
         const std::string name = "game-camera-mode-" + std::to_string(static_cast<int>(row.mode));
         if (row.onBoard) {
             ASSERT_TRUE(camera.render());
@@ -184,9 +192,9 @@ TEST_F(PlayImage, GameCameraShowsTheModelInEveryMode) {
             continue;
         }
         const Difference d = modelPixels(camera, name);
-        EXPECT_GT(d.count, 40) << name;  // a visible model, not a speck
         pf::Rect box;
         ASSERT_TRUE(screenBox(camera, modelCorners(), box)) << name;
+        EXPECT_GE(static_cast<float>(d.count), std::max(4.0f, 0.1f * box.width * box.height)) << name;
         expectInside(d, box, name);
     }
 }
@@ -213,7 +221,7 @@ TEST_F(PlayImage, ShadowIsDrawnOnTheGroundUnderTheModel) {
     ModelControl& controller = scene.model();
     if (pf::Node* own = controller.shadow.get()) own->setActive(false);  // only this blob is looked at
     pf::Node& root = *controller.model.get();
-    root.setPosition(root.position() + pf::Vec3(0, 3, 0));  // lifted: the blob is not under the model's feet
+    root.setPosition(root.position() + pf::Vec3(11, 3, 0));  // over the grass beside the runway, lifted
     Shadow& shadow = root.addComponent<Shadow>();
     shadow.scale = 8;  // 1.2 m across on the ground
     pf::Node& node = engine.createNode("ShadowCam");
