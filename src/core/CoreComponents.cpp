@@ -17,10 +17,19 @@
 #include "model/RotCube.h"
 #include "model/Rotate.h"
 #include "model/Sphere.h"
-#include "play/LevelMenu.h"
-#include "radio/Controller.h"
 #include "platform/res/ComponentRegistry.h"
 #include "platform/res/Prefab.h"
+#include "play/CamStickControl.h"
+#include "play/CloseUpCam.h"
+#include "play/LevelMenu.h"
+#include "play/LookAtCamera.h"
+#include "play/ScreenShot.h"
+#include "play/Servo.h"
+#include "play/Shadow.h"
+#include "play/ShowFPS.h"
+#include "play/WinsockCam.h"
+#include "play/WinsockControl.h"
+#include "radio/Controller.h"
 
 namespace rcsim {
 
@@ -137,6 +146,33 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
         .field("tr1", &PropRender::tr1)
         .field("tr2", &PropRender::tr2)
         .field("rotVect", &PropRender::rotVect);
+    registry.add<CloseUpCam>("CloseUpCam");
+    registry.add<Shadow>("Shadow").field("height", &Shadow::height).field("scale", &Shadow::scale);
+    registry.add<LookAtCamera>("LookAtCamera")
+        .field("chaseMode", &LookAtCamera::chaseMode)
+        .field("viewMode", &LookAtCamera::viewMode)
+        .field("chaseSpeed", &LookAtCamera::chaseSpeed)
+        .field("chaseDist", &LookAtCamera::chaseDist)
+        .field("followPoint", &LookAtCamera::followPoint)
+        .field("lookAtPoint", &LookAtCamera::lookAtPoint)
+        .field("floorScale", &LookAtCamera::floorScale);
+    registry.add<CamStickControl>("CamStickControl")
+        .field("ch1", &CamStickControl::ch1)
+        .field("ch2", &CamStickControl::ch2)
+        .field("deg1", &CamStickControl::deg1)
+        .field("deg2", &CamStickControl::deg2);
+    registry.add<WinsockControl>("WinsockControl");
+    registry.add<WinsockCam>("WinsockCam");
+    registry.add<Servo>("Servo")
+        .field("channel", &Servo::channel)
+        .field("reverse", &Servo::reverse)
+        .field("visual", &Servo::visual)
+        .field("angle", &Servo::angle)
+        .field("rotAxis", &Servo::rotAxis);
+    registry.add<ScreenShot>("ScreenShot")
+        .field("resWidth", &ScreenShot::resWidth)
+        .field("resHeight", &ScreenShot::resHeight);
+    registry.add<ShowFPS>("ShowFPS").field("updateInterval", &ShowFPS::updateInterval);
 }
 
 }  // namespace rcsim
