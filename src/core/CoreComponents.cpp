@@ -19,6 +19,8 @@
 #include "model/Sphere.h"
 #include "platform/res/ComponentRegistry.h"
 #include "platform/res/Prefab.h"
+#include "play/GateControl.h"
+#include "play/WorldControl.h"
 
 namespace rcsim {
 
@@ -68,6 +70,8 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
     registry.add<EnableWaterScript>("EnableWaterScript").field("myWaterId", &EnableWaterScript::myWaterId);
     registry.add<WaterRendererFix>("WaterRendererFix");
     registry.add<WaterBlast>("WaterBlast");
+    registry.add<WorldControl>("WorldControl").field("moveBackward", &WorldControl::moveBackward);
+    registry.add<GateControl>("GateControl");
     registerOlderSurfaces(registry);
     registry.add<ModelContext>("ModelContext")
         .field("CG", &ModelContext::CG)
