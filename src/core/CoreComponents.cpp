@@ -21,6 +21,7 @@
 #include "platform/res/Prefab.h"
 #include "play/CamStickControl.h"
 #include "play/CloseUpCam.h"
+#include "play/GateControl.h"
 #include "play/LevelMenu.h"
 #include "play/LookAtCamera.h"
 #include "play/ScreenShot.h"
@@ -29,6 +30,7 @@
 #include "play/ShowFPS.h"
 #include "play/WinsockCam.h"
 #include "play/WinsockControl.h"
+#include "play/WorldControl.h"
 #include "radio/Controller.h"
 
 namespace rcsim {
@@ -81,6 +83,8 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
     registry.add<EnableWaterScript>("EnableWaterScript").field("myWaterId", &EnableWaterScript::myWaterId);
     registry.add<WaterRendererFix>("WaterRendererFix");
     registry.add<WaterBlast>("WaterBlast");
+    registry.add<WorldControl>("WorldControl").field("moveBackward", &WorldControl::moveBackward);
+    registry.add<GateControl>("GateControl");
     registerOlderSurfaces(registry);
     registry.add<ModelContext>("ModelContext")
         .field("CG", &ModelContext::CG)

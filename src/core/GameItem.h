@@ -41,6 +41,7 @@ namespace pf = rcsim::platform;
 namespace rcsim {
 
 class GameItem;
+class SectorObject;
 using GameItemList = std::vector<std::shared_ptr<GameItem>>;
 
 class GameItem {
@@ -79,6 +80,7 @@ public:
     // --- course progress (course world only) ---------------------------------------------------
     bool levelCompleted = false;
     int curInd = 0;
+    std::shared_ptr<SectorObject> curSector;  ///< the course's current sector
 
     // --- kinds ---------------------------------------------------------------------------------
     std::shared_ptr<pf::Texture2D> texture;  ///< the item's picture once decoded
