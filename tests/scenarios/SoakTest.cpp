@@ -1,11 +1,11 @@
-// Soak runs of the shipped models made of files on the shipped airfield: minutes of random sticks and
+// Soak runs of the shipped models made of files on the shipped airfield: ten minutes of random sticks and
 // switches (a fixed seed), the model reset the way a fresh play screen places it after every crash, every
 // body state finite after every step, and the heap flat once the first minute is over.
 //
 // Memory is the allocator's count of live heap bytes, not the resident size: the sanitizer build keeps
 // freed blocks in its quarantine and maps shadow memory, both of which the resident size counts and which
 // grow without any leak; the live count (the sanitizer allocator's own, glibc's mallinfo2 elsewhere) moves
-// only with what the simulator still holds.
+// only with what the simulator still holds. In the sanitizer build the ten minutes take about 15 s.
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
@@ -43,12 +43,13 @@ std::size_t liveHeapBytes() {
 }
 #endif
 
-constexpr int kMinutes = 10;               ///< simulated
-constexpr float kStickHold = 0.5f;            ///< s, each random stick setting is held this long
-constexpr float kSwitchChance = 0.1f;         ///< chance per stick setting that a switch flips
-constexpr float kCrashWait = 2;               ///< s after a crash before the reset, as the crash page comes up
-constexpr float kFarAway = 400;               ///< m from the start: flown out of sight, placed again
-constexpr std::size_t kHeapGrowth = 1 << 20;  ///< bytes the live heap may grow from minute 1 to the end: far less than a model left behind at each reset
+constexpr int kMinutes = 10;           ///< simulated
+constexpr float kStickHold = 0.5f;     ///< s, each random stick setting is held this long
+constexpr float kSwitchChance = 0.1f;  ///< chance per stick setting that a switch flips
+constexpr float kCrashWait = 2;        ///< s after a crash before the reset, as the crash page comes up
+constexpr float kFarAway = 400;        ///< m from the start: flown out of sight, placed again
+/// Bytes the live heap may grow from minute 1 to the end: far less than a model left behind at each reset.
+constexpr std::size_t kHeapGrowth = 1 << 20;
 
 struct SoakCase {
     const char* model;  ///< folder below resources/models
