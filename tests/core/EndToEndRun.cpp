@@ -118,7 +118,7 @@ void checkMainMenu(const RunResult& run) {
 void offline(const std::string& binary) {
     const RunResult run = runRcsim(binary, {"--headless", "--frames", "600", "--content-root", deadRoot()});
     checkMainMenu(run);
-    check(has(run.log, "Catalogue models (1): Sport Plane"), "only the shipped model is listed", run);
+    check(has(run.log, "Catalogue models (2): Sport Plane, Quadcopter"), "only the shipped models are listed", run);
 }
 
 void served(const std::string& binary, const fs::path& tree) {
@@ -136,7 +136,7 @@ void served(const std::string& binary, const fs::path& tree) {
     server.stop();
     thread.join();
     checkMainMenu(run);
-    check(has(run.log, "Catalogue models (5): Sport Plane, Trainer, Hornet, Skiff, Buggy"),
+    check(has(run.log, "Catalogue models (6): Sport Plane, Quadcopter, Trainer, Hornet, Skiff, Buggy"),
           "the server's models are listed after the shipped one", run);
     check(has(run.log, "Catalogue fields (6): Airfield, Harbour, Boat Track, Park, Meadow, Lake"),
           "the server's fields are listed after the shipped ones", run);
@@ -171,7 +171,7 @@ void unresponsive(const std::string& binary) {
     server.stop();
     thread.join();
     checkMainMenu(run);
-    check(has(run.log, "Catalogue models (1): Sport Plane"), "the shipped model is listed", run);
+    check(has(run.log, "Catalogue models (2): Sport Plane, Quadcopter"), "the shipped models are listed", run);
     check(paths == std::vector<std::string>{"/contentAndroidServerURL.txt"},
           "after the first time-out the server is not asked again (" + std::to_string(paths.size()) + " requests)",
           run);
