@@ -3,7 +3,7 @@
 fields and models with the indexes the catalogue reads, the common field
 objects (floor, water, decorations) and the initial content archives.
 
-    resources/models/models.txt              one model folder per line
+    resources/models/models.txt              one model folder per line (also the models made of files)
     resources/models/<Model>/                desc, productId, image, params, Prefab
     resources/landscapes/landscapes.txt      one field folder per line
     resources/landscapes/<Field>/            desc, productId, image, params, and by content type
@@ -535,6 +535,15 @@ def car_field():
         ]),
     }
 
+# Shipped models made of files, written by tools/generate-shipped-models.py: each folder named here goes in
+# the model index after the models above. A new one is one more entry.
+FILE_MODELS = [
+    "Quadcopter",
+    "Helicopter",
+    "Trainer",
+    "Car",
+    "Boat",
+]
 
 FIELDS = [
     {
@@ -633,6 +642,8 @@ def generate(out):
 
     for kind, items in (("models", MODELS), ("landscapes", FIELDS)):
         index = [kind + "/" + item["folder"] for item in items]
+        if kind == "models":
+            index += ["models/" + folder for folder in FILE_MODELS]
         (out / kind).mkdir(parents=True, exist_ok=True)
         (out / kind / (kind + ".txt")).write_bytes(text(index))
         for item in items:

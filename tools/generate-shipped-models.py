@@ -278,7 +278,8 @@ QUAD_BREAK_PARTS = [
 def quad_params():
     """1 kg on four 10-inch propellers, about 2 kg of thrust at full throttle. The mix in its multicopter
     mode levels the model, holds its height on a centred throttle, holds its attitude on the sticks
-    and stops its drift when they are centred."""
+    and stops its drift when they are centred: flown 10 m on a third of the elevator and let go, it
+    stops within 2 m."""
     lines = [
         "// Quadcopter: a 1 kg X-frame quadcopter with height hold",
         "#begin params",
@@ -302,8 +303,15 @@ def quad_params():
         "autoHeightControl 1",
         "autoLevelCoef 1",
         "autoCyclicControl 1",
-        "autoDriftCoef 2",
-        "autoDriftCtlZoneCoef 0.1",
+        # Drift stop: it works while the aileron and elevator sticks stay inside the zone, fading out
+        # towards its edge, so a small stick flies at a held speed (about 1.5 m/s at a third of the travel)
+        # and a centred one brakes to a stop; past the zone the stick tilts the model freely.
+        "autoDriftCoef 0.5",
+        "autoDriftCtlZoneCoef 0.3",
+        # The attitude hold's command is small (two thousandths per degree off): the roll and pitch gyros
+        # amplify it so the model reaches the tilt it is asked for within a fraction of a second.
+        "EgyroControlGain 15",
+        "AgyroControlGain 15",
     ])
     for n in range(1, 5):
         lines += section("motor", "E%d" % n, [
@@ -980,7 +988,7 @@ def trainer():
     colliders = [box for box in body if box["name"] in ("fuselage", "wingleft", "wingright", "tailplane", "fin")]
     colliders.append(part("blade", (TRAINER_PROP_X, 0, 0), (0.005, 0.14, 0.012), 3))
     return {
-        "folder": "Trainer", "id": "trainer1",
+        "folder": "Trainer", "id": "shiptrainer1",
         "desc": ["Trainer", "A 1.4 kg high-wing trainer plane, shipped with the app", "Free"],
         "files": {
             "params.txt": text(trainer_params()),

@@ -4,12 +4,17 @@
 // server lists (read at start-up into storeModList / storeLanList) and the
 // models imported into "UserModels".
 //
+// A shipped model folder without a Prefab but with its meshes in "data/" is a model made of files: it is
+// built from that folder like an imported model, and listed only by the editions that offer its kind (the
+// all-models edition every kind, each other edition its own).
+//
 // Server list line: "productId location [format]" separated by spaces; one word
 // is both id and location; words after the third are ignored. The id must be
 // one safe path component and the location a safe relative path (checked join):
 // any other line is skipped with a log line.
 
 #include "core/Context.h"
+#include "model/ModelControl.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/PathJoin.h"
@@ -97,6 +102,42 @@ bool hasResource(const pf::Resources& resources, pf::AssetType type, std::string
     return false;
 }
 
+/// A shipped model made of files: its folder holds the meshes in "data/" (and no Prefab).
+bool hasModelFiles(const pf::Resources* resources, std::string_view folder) {
+    if (resources == nullptr) return false;
+    const std::optional<fs::path> data = pf::joinChecked(resources->root(), std::string(folder) + "data");
+    std::error_code error;
+    return data && fs::is_directory(*data, error);
+}
+
+/// Whether the edition (APP_*) offers models of a kind (M_*, the model type + 1): each single-kind edition
+/// its own kind, the all-models edition every kind.
+bool editionOffers(int edition, int kind) {
+    switch (edition) {
+        case Context::APP_ALL:
+            return true;
+        case Context::APP_PLANE:
+            return kind == ModelControl::M_PLANE;
+        case Context::APP_HELI:
+            return kind == ModelControl::M_HELI;
+        case Context::APP_BOATS:
+            return kind == ModelControl::M_BOAT;
+        default:
+            return false;
+    }
+}
+
+/// Makes item a model built from its files inside the shipped resources (as an imported one is) with the
+/// kind its instantiation gives it; false when the edition does not offer that kind.
+bool takeModelFiles(GameItem& item, const pf::Resources& shipped, int edition) {
+    item.mType = static_cast<int>(std::trunc(item.getParamNum("modelType", 0))) + 1;
+    if (!editionOffers(edition, item.mType)) return false;
+    item.loadMethod = 1;
+    item.appDataPath = (shipped.root() / item.appDataPath).string();
+    if (!item.appDataPath.ends_with('/')) item.appDataPath += '/';
+    return true;
+}
+
 template <class T>
 std::shared_ptr<T> loadIfPresent(pf::Resources* resources, std::string_view path) {
     if (resources == nullptr || !hasResource(*resources, pf::AssetTraits<T>::kType, path)) return nullptr;
@@ -154,7 +195,8 @@ std::shared_ptr<GameItem> Context::loadResource(std::string_view resourcePath, i
         item->type = type;
         pf::Resources* shipped = resources();
         item->gobj = loadIfPresent<pf::Prefab>(shipped, folder + "Prefab");
-        if (!item->gobj && type == 1) return drop(" Prefab missing");
+        const bool madeOfFiles = !item->gobj && type == 1 && hasModelFiles(shipped, folder);
+        if (!item->gobj && type == 1 && !madeOfFiles) return drop(" Prefab missing");
         item->gobj1 = loadIfPresent<pf::Prefab>(shipped, folder + "PrefabCrashed");
         if (!item->gobj1) item->gobj1 = item->gobj;
         item->skyMat = readResourceMaterial(folder + "SkyMat");
@@ -164,6 +206,8 @@ std::shared_ptr<GameItem> Context::loadResource(std::string_view resourcePath, i
         if (!item->paramLines) return drop(" params missing");
         item->loadMethod = std::trunc(item->getParamNum("modelType", 0)) >= 0 ? 2.0f : 0.0f;
         item->loadParams();
+        if (madeOfFiles && !takeModelFiles(*item, *shipped, modelType))
+            return drop(" kind not offered by this edition");
         getSecondParamLines(0, item.get());
 
         item->intObjBase = loadIfPresent<pf::Prefab>(shipped, folder + "ObjectsBase");

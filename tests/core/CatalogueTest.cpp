@@ -4,15 +4,21 @@
 #include "core/ContentServer.h"
 #include "core/Context.h"
 #include "core/ContextFixture.h"
+#include "core/StartupFixture.h"
+#include "model/ModelControl.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"
 #include "platform/render/Cubemap.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/Rgba8.h"
+#include "platform/res/Prefab.h"
+#include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
 #include "platform/task/TaskScheduler.h"
 #include "radio/ControlerData.h"
+#include "radio/Controller.h"
+#include "support/AeroModels.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +35,10 @@ namespace fs = std::filesystem;
 using rcsim::Context;
 using rcsim::GameItem;
 using rcsim::GameItemList;
+using rcsim::ModelControl;
 using rcsim::test::ContentServer;
 using rcsim::test::ContextFixture;
+using rcsim::test::StartupFixture;
 using rcsim::test::TempDir;
 
 namespace {
@@ -60,6 +68,7 @@ struct ShippedItem {
     bool hasImage = true;
     bool hasPrefab = true;
     bool hasParams = true;
+    bool hasData = false;  ///< a "data/" folder with the model's meshes
 };
 
 void writeShipped(const TempDir& dir, const ShippedItem& item) {
@@ -73,6 +82,7 @@ void writeShipped(const TempDir& dir, const ShippedItem& item) {
     if (item.hasImage) writePicture(dir / (base + "image.png"));
     if (item.hasPrefab) dir.write(base + "Prefab.prefab", "{\"name\": \"" + item.id + "\"}");
     if (item.hasParams) dir.write(base + "params.txt", item.params);
+    if (item.hasData) dir.write(base + "data/body.ac", "AC3Db\n");
 }
 
 /// The shipped resources of most tests: two models and two fields (one of them without a Prefab).
@@ -190,6 +200,115 @@ TEST(Catalogue, ShippedFolderLackingARequiredResourceIsDropped) {
     for (const Row& row : rows)
         EXPECT_EQ(fixture->loadResource(row.item.folder, row.type) != nullptr, row.listed) << row.why;
     EXPECT_FALSE(fixture->loadResource(3, 7));  // neither model nor field
+}
+
+TEST(Catalogue, ShippedModelMadeOfFilesIsListedByTheEditionsThatOfferItsKind) {
+    TempDir dir;
+    struct Kind {
+        const char* folder;
+        const char* modelType;
+        int mType;
+    };
+    const std::vector<Kind> kinds = {
+        {"models/Heli", "0", ModelControl::M_HELI},
+        {"models/Plane", "1", ModelControl::M_PLANE},
+        {"models/Boat", "2", ModelControl::M_BOAT},
+        {"models/Car", "3", ModelControl::M_CAR},
+        {"models/Drone", "4", 5},  // a multicopter: its model type + 1, as its instantiation gives it
+    };
+    for (const Kind& kind : kinds) {
+        ShippedItem item{kind.folder,
+                         std::string(kind.folder).substr(7),
+                         {"Title", "Description", "Free"},
+                         "#begin params\nmodelType " + std::string(kind.modelType) + "\n#end params\n"};
+        item.hasPrefab = false;
+        item.hasData = true;
+        writeShipped(dir, item);
+    }
+    struct Edition {
+        const char* identifier;
+        std::vector<int> offered;  ///< mType of the kinds it lists
+    };
+    const std::vector<Edition> editions = {
+        {"com.larkhaven.vtall", {1, 2, 3, 4, 5}},  // the all-models edition lists every kind
+        {"com.larkhaven.vtheli2", {ModelControl::M_HELI}},
+        {"com.larkhaven.vtplane2", {ModelControl::M_PLANE}},
+        {"com.larkhaven.boat1", {ModelControl::M_BOAT}},
+    };
+    for (const Edition& edition : editions) {
+        ContextFixture fixture(dir / "resources", edition.identifier);
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(edition.identifier) + " " + kind.folder);
+            const std::shared_ptr<GameItem> item = fixture->loadResource(kind.folder, 1);
+            const bool offered = std::ranges::find(edition.offered, kind.mType) != edition.offered.end();
+            ASSERT_EQ(item != nullptr, offered);
+            if (!item) continue;
+            EXPECT_EQ(item->loadMethod, 1);  // built from its files
+            EXPECT_EQ(item->mType, kind.mType);
+            EXPECT_FALSE(item->gobj);
+            EXPECT_EQ(item->path, kind.folder);
+            const fs::path folder = fs::path(item->appDataPath) / item->modelDirName;
+            EXPECT_TRUE(folder.is_absolute()) << folder;
+            EXPECT_TRUE(fs::is_regular_file(folder / "params.txt")) << folder;
+            EXPECT_TRUE(fs::is_directory(folder / "data")) << folder;
+        }
+    }
+}
+
+TEST(Catalogue, ShippedModelWithAPrefabStaysASceneObjectBesideItsFiles) {
+    TempDir dir;
+    ShippedItem both{"models/Both", "both1", {"Both", "Prefab and files", "Free"}, "modelType 4\n"};
+    both.hasData = true;
+    writeShipped(dir, both);
+    ContextFixture fixture(dir / "resources", "com.larkhaven.vtheli2");
+    const std::shared_ptr<GameItem> item = fixture->loadResource("models/Both", 1);
+    ASSERT_NE(item, nullptr) << "a scene object is listed whatever the edition";
+    EXPECT_EQ(item->loadMethod, 2);
+    EXPECT_TRUE(item->gobj);
+    EXPECT_EQ(item->appDataPath, "models/");
+}
+
+TEST(Catalogue, ShippedQuadcopterIsListedBuiltFromItsFilesAndFlies) {
+    const char* source = std::getenv("RCSIM_SOURCE_DIR");
+    StartupFixture fixture(
+        StartupFixture::Options{.resources = fs::path(source != nullptr ? source : ".") / "resources"});
+    fixture.markStarted();
+    pf::Engine& engine = fixture.engine();
+    Context& ctx = fixture.context();
+    rcsim::Controller& hub = rcsim::test::inputHub(engine);
+    ctx.floorObject1 = engine.module<pf::Resources>()->load<pf::Prefab>("landscapes/Common/Floor");
+    ctx.loadContent();
+    const auto indexOf = [](const GameItemList& items, const std::string& id) {
+        const auto found = std::ranges::find(items, id, [](const auto& item) { return item->productIdentifier; });
+        return found == items.end() ? -1 : static_cast<int>(found - items.begin());
+    };
+    ctx.curModel = indexOf(ctx.modelItems, "quad1");
+    ctx.curLandscape = indexOf(ctx.landItems, "airfield1");
+    ASSERT_GE(ctx.curModel, 0) << "the all-models edition lists the shipped quadcopter";
+    ASSERT_GE(ctx.curLandscape, 0);
+    const GameItem& item = *ctx.modelItems[static_cast<std::size_t>(ctx.curModel)];
+    EXPECT_EQ(item.title, "Quadcopter");
+    EXPECT_EQ(item.loadMethod, 1);
+    EXPECT_EQ(item.state, 1);
+
+    ctx.instantiateLandscape();
+    ctx.instantiateModel();
+    ctx.initController();
+    ctx.controllerType = 0;  // the sticks the hub is given, as by touch
+    const ModelControl* model = ctx.getModelControl();
+    ASSERT_NE(model, nullptr) << "built from the files of the catalogue item";
+    EXPECT_EQ(model->modelType, ModelControl::MODELTYPE_DRONE);
+    ASSERT_TRUE(model->props);
+    EXPECT_EQ(model->props->size(), 4u);
+
+    const float dt = engine.time().fixedDeltaTime();
+    engine.runFrame(dt);  // start-up: the hub's sticks rest at -1 until moved
+    const float onGround = model->model.get()->position().y;
+    ctx.throttleHold = 0;
+    hub.setAxis(3, 1);
+    for (int frame = 0; frame < 100; ++frame) engine.runFrame(dt);
+    EXPECT_GT(model->model.get()->position().y, onGround + 0.2f) << "full throttle lifts it off";
+    EXPECT_EQ(model->modelCrashFlag, 0);
 }
 
 TEST(Catalogue, ShippedFieldCubeMapIsTakenWhenPresent) {

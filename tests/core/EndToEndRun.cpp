@@ -118,7 +118,9 @@ void checkMainMenu(const RunResult& run) {
 void offline(const std::string& binary) {
     const RunResult run = runRcsim(binary, {"--headless", "--frames", "600", "--content-root", deadRoot()});
     checkMainMenu(run);
-    check(has(run.log, "Catalogue models (5): Sport Plane, Stock Helicopter, Stock Boat, Stock Plane, Stock Car"),
+    check(has(run.log,
+              "Catalogue models (10): Sport Plane, Stock Helicopter, Stock Boat, Stock Plane, Stock Car, Quadcopter, "
+              "Helicopter, Trainer, Car, Boat"),
           "only the shipped models are listed", run);
 }
 
@@ -138,8 +140,8 @@ void served(const std::string& binary, const fs::path& tree) {
     thread.join();
     checkMainMenu(run);
     check(has(run.log,
-              "Catalogue models (9): Sport Plane, Stock Helicopter, Stock Boat, Stock Plane, Stock Car, Trainer, "
-              "Hornet, Skiff, Buggy"),
+              "Catalogue models (14): Sport Plane, Stock Helicopter, Stock Boat, Stock Plane, Stock Car, "
+              "Quadcopter, Helicopter, Trainer, Car, Boat, Trainer, Hornet, Skiff, Buggy"),
           "the server's models are listed after the shipped ones", run);
     check(has(run.log, "Catalogue fields (7): Airfield, Harbour, Boat Track, Park, Car Field, Meadow, Lake"),
           "the server's fields are listed after the shipped ones", run);
@@ -174,7 +176,9 @@ void unresponsive(const std::string& binary) {
     server.stop();
     thread.join();
     checkMainMenu(run);
-    check(has(run.log, "Catalogue models (5): Sport Plane, Stock Helicopter, Stock Boat, Stock Plane, Stock Car"),
+    check(has(run.log,
+              "Catalogue models (10): Sport Plane, Stock Helicopter, Stock Boat, Stock Plane, Stock Car, Quadcopter, "
+              "Helicopter, Trainer, Car, Boat"),
           "the shipped models are listed", run);
     check(paths == std::vector<std::string>{"/contentAndroidServerURL.txt"},
           "after the first time-out the server is not asked again (" + std::to_string(paths.size()) + " requests)",

@@ -1,5 +1,6 @@
 // The shipped quadcopter on the shipped airfield: it climbs on the throttle and holds its height with the
-// sticks centred, breaks up when flown into the ground, and flies the same script to the same bit twice.
+// sticks centred, flies 10 m on the elevator and stops, breaks up when flown into the ground, and flies
+// the same script to the same bit twice.
 
 #include "core/Context.h"
 #include "model/ModelControl.h"
@@ -62,6 +63,41 @@ TEST(QuadcopterScenario, WithHeightHoldItHoldsItsHeightWithCentredSticks) {
     EXPECT_LT(highest, held + 0.5f);
     EXPECT_LT(horizontal(scene.position(), start), 2) << "centred sticks do not make it wander";
     EXPECT_GT(scene.model().model.get()->up().y, 0.98f) << "level";
+    EXPECT_EQ(scene.model().modelCrash, 0.0f);
+}
+
+/// The model's front (its -x side) in world axes, flat.
+pf::Vec3 front(ShippedScene& scene) {
+    const pf::Vec3 nose = scene.model().model.get()->rotation() * pf::Vec3(-1, 0, 0);
+    const float length = std::hypot(nose.x, nose.z);
+    return length > 0 ? pf::Vec3(nose.x / length, 0, nose.z / length) : pf::Vec3();
+}
+
+TEST(QuadcopterScenario, MovesTenMetresForwardOnTheElevatorAndStopsWithinTwo) {
+    ShippedScene scene(kField, kModel);
+    ASSERT_TRUE(scene.ready());
+    climb(scene, 4);
+    const pf::Vec3 start = scene.position();
+    const pf::Vec3 ahead = front(scene);
+    const float held = start.y;
+
+    // The pilot holds the stick forward until the model is 10 m out, then centres it.
+    scene.setSticks({0, kForward, 0, 0});
+    float flown = 0;
+    for (int step = 0; step < static_cast<int>(20 / scene.dt()) && flown < 10; ++step) {
+        scene.run(scene.dt());
+        flown = horizontal(scene.position(), start);
+    }
+    ASSERT_GE(flown, 10) << "it moved on the stick";
+    const pf::Vec3 released = scene.position();
+    const pf::Vec3 way = released - start;
+    EXPECT_GT((way.x * ahead.x + way.z * ahead.z) / flown, 0.9f) << "it went the way its front points";
+
+    scene.setSticks({});
+    scene.run(15);
+    EXPECT_LT(horizontal(scene.position(), released), 2) << "it stopped";
+    EXPECT_LT(std::hypot(scene.velocity().x, scene.velocity().z), 0.3f);
+    EXPECT_NEAR(scene.position().y, held, 1.5f) << "the height hold kept it up through the manoeuvre";
     EXPECT_EQ(scene.model().modelCrash, 0.0f);
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +63,7 @@ ShippedScene::ShippedScene(const std::string& fieldId, const std::string& modelF
     context.modelItems = {filesModel(modelFolder)};
     context.curModel = 0;
     context.instantiateLandscape();
+    for (pf::Node* root : engine.roots()) scenery_.push_back(root->handle());
     context.instantiateModel();
     context.initController();
     context.controllerType = 0;  // the sticks the hub is given, as by touch
@@ -72,6 +74,23 @@ ShippedScene::ShippedScene(const std::string& fieldId, const std::string& modelF
     }
     engine.runFrame(dt_);  // start-up: the hub's sticks rest at -1 until moved
     setSticks({});
+}
+
+void ShippedScene::reset() {
+    pf::Engine& loop = engine();
+    const auto isScenery = [this](const pf::Node* root) {
+        return std::any_of(scenery_.begin(), scenery_.end(),
+                           [root](const pf::Handle<pf::Node>& kept) { return kept.get() == root; });
+    };
+    for (pf::Node* root : loop.roots())
+        if (!isScenery(root)) loop.destroyImmediate(*root);
+    ctx().instantiateModel();
+    model_ = ctx().getModelControl();
+    if (model_ == nullptr) {
+        ADD_FAILURE() << "the model was not placed again";
+        return;
+    }
+    loop.runFrame(dt_);
 }
 
 void ShippedScene::setSticks(const Sticks& sticks) {

@@ -5,8 +5,10 @@
 // length. A stick script is a list of timed stick settings; running it records the model's trajectory.
 
 #include "core/StartupFixture.h"
+#include "model/ModelControl.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Handle.h"
 
 #include <functional>
 #include <string>
@@ -14,7 +16,6 @@
 
 namespace rcsim {
 class Controller;
-class ModelControl;
 }  // namespace rcsim
 
 namespace rcsim::test {
@@ -51,6 +52,13 @@ public:
     /// Runs the script and returns the model's position after every step.
     std::vector<pf::Vec3> fly(const std::vector<StickStep>& script);
 
+    /// The model has crashed: its crash flag is up.
+    bool crashed() const { return model_ != nullptr && model_->modelCrashFlag != 0; }
+    /// The reset after a crash, as a fresh play screen does it: the model and every part that came off it
+    /// are removed and the context places the current model again on the same field; one frame starts it.
+    /// The sticks stay where they were.
+    void reset();
+
     pf::Vec3 position();
     pf::Vec3 velocity();
     /// m, the model's height above the ground under it, from its own ground probe.
@@ -63,6 +71,7 @@ private:
     Controller* hub_ = nullptr;
     ModelControl* model_ = nullptr;
     float dt_ = 0;
+    std::vector<pf::Handle<pf::Node>> scenery_;  ///< the roots before the model: context, hub and field
 };
 
 }  // namespace rcsim::test
