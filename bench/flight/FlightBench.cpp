@@ -52,7 +52,8 @@ struct FlightCase {
 };
 
 const FlightCase kModels[] = {
-    {"Quadcopter", "airfield1", 0.5f},
+    {"Quadcopter", "airfield1", 0.5f}, {"Helicopter", "airfield1", 0.4f}, {"Trainer", "airfield1", 1.0f},
+    {"Car", "carfield1", 0.5f},        {"Boat", "harbour1", 0.8f},
 };
 
 constexpr float kClimbSeconds = 4;

@@ -11,6 +11,8 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/HandleRemap.h"
 #include "platform/scene/Node.h"
+#include "play/TileObject.h"
+#include "play/WorldControl.h"
 
 #include <algorithm>
 #include <array>
@@ -347,9 +349,12 @@ void LookAtCamera::aimAt(const pf::Vec3& target) {
 // --- course follow ---------------------------------------------------------------------------
 
 std::optional<LookAtCamera::CourseTile> LookAtCamera::courseTile() const {
-    // The tile-course world registers itself in the game context while a course runs; it is not part of
-    // this build yet, so no course runs here.
-    return std::nullopt;
+    // The tile-course world registers itself in the game context while a course runs.
+    Context* context = ctx.get();
+    const WorldControl* world = context != nullptr ? context->getGX().getWorldControl().get() : nullptr;
+    const TileObject* last = world != nullptr ? world->lastTile.get() : nullptr;
+    if (last == nullptr || !last->tile) return std::nullopt;
+    return CourseTile{last->tile.get(), last->getEntryAxis(), last->direction, last->getCamMode()};
 }
 
 float LookAtCamera::GameModeFollow() {

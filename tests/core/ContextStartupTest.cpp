@@ -428,9 +428,8 @@ TEST(ContextStartup, TheTestSettingOpensThePlayScreenWhenThereIsOne) {
     pf::LogCapture log;
     ctx.Awake3();
     fixture.runFrames(1);
-    // The shipped resources have no play screen yet: the main menu opens instead, with a log line.
-    EXPECT_TRUE(log.contains("screen 2 does not exist yet; opening the main menu"));
-    EXPECT_EQ(fixture.engine().module<pf::Screens>()->current(), Context::LEVEL_MENU);
+    EXPECT_FALSE(log.contains("does not exist yet; opening the main menu"));
+    EXPECT_EQ(fixture.engine().module<pf::Screens>()->current(), Context::LEVEL_PLAY);
 }
 
 TEST(ContextStartup, TheNewMenuReplacesTheMainMenuScreenNumber) {

@@ -43,11 +43,12 @@ std::size_t liveHeapBytes() {
 }
 #endif
 
-constexpr int kMinutes = 10;           ///< simulated
-constexpr float kStickHold = 0.5f;     ///< s, each random stick setting is held this long
-constexpr float kSwitchChance = 0.1f;  ///< chance per stick setting that a switch flips
-constexpr float kCrashWait = 2;        ///< s after a crash before the reset, as the crash page comes up
-constexpr float kFarAway = 400;        ///< m from the start: flown out of sight, placed again
+constexpr int kMinutes = 10;            ///< simulated
+constexpr float kStickHold = 0.5f;      ///< s, each random stick setting is held this long
+constexpr float kSwitchChance = 0.1f;   ///< chance per stick setting that a switch flips
+constexpr float kCrashWait = 2;         ///< s after a crash before the reset, as the crash page comes up
+constexpr float kFarAway = 400;         ///< m from the start: flown out of sight, placed again
+constexpr long kResetEveryMinutes = 2;  ///< a model that never crashes is placed again this often
 /// Bytes the live heap may grow from minute 1 to the end: far less than a model left behind at each reset.
 constexpr std::size_t kHeapGrowth = 1 << 20;
 
@@ -58,7 +59,8 @@ struct SoakCase {
 
 /// Every shipped model made of files; a new one is one more row.
 const SoakCase kModels[] = {
-    {"Quadcopter", "airfield1"},
+    {"Quadcopter", "airfield1"}, {"Helicopter", "airfield1"}, {"Trainer", "airfield1"},
+    {"Car", "carfield1"},        {"Boat", "harbour1"},
 };
 
 bool finite(const pf::Vec3& v) {
@@ -109,7 +111,10 @@ TEST_P(Soak, RandomSticksAndSwitchesKeepEveryBodyFiniteAndTheHeapFlat) {
 
         crashedSteps = scene.crashed() ? crashedSteps + 1 : 0;
         const pf::Vec3 offset(scene.position() - start);
-        if (crashedSteps > crashWaitSteps || offset.magnitude() > kFarAway) {
+        // A model the random sticks never crash is placed again now and then, so that every model goes
+        // through the reset path as often as the soak needs to see the heap stay flat.
+        const bool placeAgain = (step + 1) % (kResetEveryMinutes * stepsPerMinute) == 0;
+        if (crashedSteps > crashWaitSteps || offset.magnitude() > kFarAway || placeAgain) {
             scene.reset();
             ASSERT_TRUE(scene.ready());
             crashedSteps = 0;
@@ -118,7 +123,7 @@ TEST_P(Soak, RandomSticksAndSwitchesKeepEveryBodyFiniteAndTheHeapFlat) {
         if (step + 1 == stepsPerMinute) heapAfterFirstMinute = liveHeapBytes();
     }
     const std::size_t heapAtEnd = liveHeapBytes();
-    EXPECT_GT(resets, 0) << "the random flight crashed and the model was placed again";
+    EXPECT_GE(resets, kMinutes / kResetEveryMinutes) << "the model was placed again after crashes and now and then";
     EXPECT_LT(heapAtEnd, heapAfterFirstMinute + kHeapGrowth)
         << "live heap after minute 1: " << heapAfterFirstMinute << " bytes, after minute " << kMinutes << ": "
         << heapAtEnd << " bytes, " << resets << " resets";
