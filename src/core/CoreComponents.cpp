@@ -19,6 +19,7 @@
 #include "model/Sphere.h"
 #include "platform/res/ComponentRegistry.h"
 #include "platform/res/Prefab.h"
+#include "play/AutoPilot.h"
 #include "play/CamStickControl.h"
 #include "play/CloseUpCam.h"
 #include "play/GateControl.h"
@@ -27,6 +28,7 @@
 #include "play/ScreenShot.h"
 #include "play/Servo.h"
 #include "play/Shadow.h"
+#include "play/SwipeControl.h"
 #include "play/ShowFPS.h"
 #include "play/WinsockCam.h"
 #include "play/WinsockControl.h"
@@ -85,6 +87,15 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
     registry.add<WaterBlast>("WaterBlast");
     registry.add<WorldControl>("WorldControl").field("moveBackward", &WorldControl::moveBackward);
     registry.add<GateControl>("GateControl");
+    registry.add<SwipeControl>("SwipeControl")
+        .field("deadZone", &SwipeControl::deadZone)
+        .field("normalize", &SwipeControl::normalize)
+        .field("centerX", &SwipeControl::centerX)
+        .field("centerY", &SwipeControl::centerY)
+        .field("startX", &SwipeControl::startX)
+        .field("startY", &SwipeControl::startY)
+        .field("minSwipeLen", &SwipeControl::minSwipeLen);
+    registry.add<AutoPilot>("AutoPilot").field("diveTime1", &AutoPilot::diveTime1);
     registerOlderSurfaces(registry);
     registry.add<ModelContext>("ModelContext")
         .field("CG", &ModelContext::CG)
