@@ -40,10 +40,6 @@ void launch(ShippedScene& scene) {
     scene.run(3);  // dropped 1 cm above the water, it settles
 }
 
-float horizontal(const pf::Vec3& a, const pf::Vec3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
 float horizontalSpeed(ShippedScene& scene) {
     const pf::Vec3 v = scene.velocity();
     return std::hypot(v.x, v.z);
@@ -236,13 +232,8 @@ TEST(BoatScenario, TheSameScriptDrivesTheSameTrajectoryBitForBit) {
         scene.ctx().throttleHold = 0;
         runs.push_back(scene.fly(script));
     }
-    ASSERT_EQ(runs[0].size(), runs[1].size());
     EXPECT_GT(horizontal(runs[0].front(), runs[0].back()), 10) << "the script moves the boat";
-    for (std::size_t i = 0; i < runs[0].size(); ++i) {
-        ASSERT_EQ(runs[0][i].x, runs[1][i].x) << "step " << i;
-        ASSERT_EQ(runs[0][i].y, runs[1][i].y) << "step " << i;
-        ASSERT_EQ(runs[0][i].z, runs[1][i].z) << "step " << i;
-    }
+    expectSameTrajectory(runs[0], runs[1]);
 }
 
 }  // namespace

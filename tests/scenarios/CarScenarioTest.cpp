@@ -199,13 +199,8 @@ TEST(CarScenario, TheSameScriptDrivesTheSameTrajectoryBitForBit) {
         ASSERT_TRUE(scene.ready());
         run = scene.fly(script);
     }
-    ASSERT_EQ(runs[0].size(), runs[1].size());
     EXPECT_GT(pf::Vec3(flat(runs[0].back() - runs[0].front())).magnitude(), 3) << "the script moves the car";
-    for (std::size_t i = 0; i < runs[0].size(); ++i) {
-        ASSERT_EQ(runs[0][i].x, runs[1][i].x) << "step " << i;
-        ASSERT_EQ(runs[0][i].y, runs[1][i].y) << "step " << i;
-        ASSERT_EQ(runs[0][i].z, runs[1][i].z) << "step " << i;
-    }
+    expectSameTrajectory(runs[0], runs[1]);
 }
 
 }  // namespace

@@ -51,10 +51,6 @@ void climbTo(ShippedScene& scene, float height) {
     scene.setSticks({});
 }
 
-float horizontal(const pf::Vec3& a, const pf::Vec3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
 TEST(HelicopterScenario, IsBuiltAsAHelicopterWithItsRotorsSoundsAndBreakableParts) {
     ShippedScene scene(kField, kModel);
     ASSERT_TRUE(scene.ready());
@@ -246,14 +242,9 @@ TEST(HelicopterScenario, TheSameScriptFliesTheSameTrajectoryBitForBit) {
         setAssists(scene.model(), true);
         runs.push_back(scene.fly(script));
     }
-    ASSERT_EQ(runs[0].size(), runs[1].size());
     EXPECT_GT(horizontal(runs[0].front(), runs[0].back()), 1) << "the script moves the model";
     EXPECT_GT(runs[0].back().y - runs[0].front().y, 1) << "and lifts it";
-    for (std::size_t i = 0; i < runs[0].size(); ++i) {
-        ASSERT_EQ(runs[0][i].x, runs[1][i].x) << "step " << i;
-        ASSERT_EQ(runs[0][i].y, runs[1][i].y) << "step " << i;
-        ASSERT_EQ(runs[0][i].z, runs[1][i].z) << "step " << i;
-    }
+    expectSameTrajectory(runs[0], runs[1]);
 }
 
 }  // namespace

@@ -42,6 +42,19 @@ std::shared_ptr<GameItem> filesModel(const std::string& folder) {
 
 }  // namespace
 
+float horizontal(const pf::Vec3& a, const pf::Vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+void expectSameTrajectory(const std::vector<pf::Vec3>& first, const std::vector<pf::Vec3>& second) {
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(first[i].x, second[i].x) << "step " << i;
+        ASSERT_EQ(first[i].y, second[i].y) << "step " << i;
+        ASSERT_EQ(first[i].z, second[i].z) << "step " << i;
+    }
+}
+
 ShippedScene::ShippedScene(const std::string& fieldId, const std::string& modelFolder)
     : fixture_(StartupFixture::Options{.resources = sourceRoot() / "resources"}) {
     fixture_.markStarted();  // straight to play: each frame runs the context's per-frame housekeeping

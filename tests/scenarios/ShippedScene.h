@@ -34,6 +34,11 @@ struct StickStep {
     Sticks sticks{};
 };
 
+/// m, the distance between two points seen from above.
+float horizontal(const pf::Vec3& a, const pf::Vec3& b);
+/// The two trajectories are the same, step for step and bit for bit.
+void expectSameTrajectory(const std::vector<pf::Vec3>& first, const std::vector<pf::Vec3>& second);
+
 class ShippedScene {
 public:
     /// fieldId: product id of a shipped field; modelFolder: a folder below resources/models.

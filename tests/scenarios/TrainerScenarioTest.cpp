@@ -36,10 +36,6 @@ float wrap(float degrees) {
     return degrees;
 }
 
-float horizontal(const pf::Vec3& a, const pf::Vec3& b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-
 /// The model's attitude: its nose is its -x axis, its right wing its +z axis.
 struct Attitude {
     float pitch = 0;    ///< degrees, nose above the horizon
@@ -329,13 +325,8 @@ TEST(TrainerScenario, TheSameFlightIsTheSameTrajectoryBitForBit) {
         Pilot pilot(scene);
         pilot.flyUntil(Pilot::Phase::Approach, 16, [&] { trajectory.push_back(scene.position()); });
     }
-    ASSERT_EQ(runs[0].size(), runs[1].size());
     EXPECT_GT(horizontal(runs[0].front(), runs[0].back()), 50) << "the flight goes somewhere";
-    for (std::size_t i = 0; i < runs[0].size(); ++i) {
-        ASSERT_EQ(runs[0][i].x, runs[1][i].x) << "step " << i;
-        ASSERT_EQ(runs[0][i].y, runs[1][i].y) << "step " << i;
-        ASSERT_EQ(runs[0][i].z, runs[1][i].z) << "step " << i;
-    }
+    expectSameTrajectory(runs[0], runs[1]);
 }
 
 }  // namespace
