@@ -19,6 +19,7 @@
 #include "platform/res/Prefab.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
+#include "play/WorldControl.h"
 #include "radio/Controller.h"
 
 #include <cmath>
@@ -108,6 +109,7 @@ UIMenu* LevelMenu::page(int slot) const {
 // --- lifecycle -------------------------------------------------------------------------------------
 
 void LevelMenu::awake() {
+    registerGameMessages();
     if (Context* ctx = context()) ctx->initController();
 }
 
@@ -139,6 +141,7 @@ void LevelMenu::update() {
         mainMenuFlag = speedTextFlag = showMenuFlag = ctrlHelpPanelFlag = 0;
         afterCrashMenuFlag = 1;
     }
+    takeWorldControl(*ctx);
     time1 += dt;
     showHelpTimer -= dt;
     if (showHelpTimer < 0) ctrlHelpPanelFlag = 0;
@@ -148,17 +151,22 @@ void LevelMenu::update() {
         return;
     }
     menuState = static_cast<float>(ctx->gType);
+    stepGameClock(*ctx, dt);
 }
 
 void LevelMenu::init() {
+    gameState = GAME_NOT_STARTED;
     setCameraClear(engine(), pf::CameraClearFlags::Skybox);
     Context* ctx = context();
     if (ctx == nullptr) return;
     ctx->lakeLevel = ctx->lakeLevelStart;
     ctx->instantiateModel();
     ctx->instantiateLandscape();
-    time1 = 0;
+    time1 = timeSecF = 0;
     ctx->showControlSticks = ctx->showInplaySticks;
+    getAPValues();
+    setAPValues();
+    applyStoredPropDamping();
     if (auto* render = engine().module<pf::RenderWorld>()) {
         render->settings().ambientMode = pf::AmbientMode::Flat;
         render->settings().ambientLight = pf::Color(kAmbientGrey, kAmbientGrey, kAmbientGrey, 1);
@@ -187,6 +195,10 @@ void LevelMenu::init() {
     slot(
         kReadoutSlot, [this](UIMenu& p) { buildReadouts(p); }, [this](UIMenu& p) { updateReadouts(p); });
     slot(
+        kApPlaneSlot, [this](UIMenu& p) { buildApPanel(p, false); }, [this](UIMenu& p) { updateApPanel(p, false); });
+    slot(
+        kApHeliSlot, [this](UIMenu& p) { buildApPanel(p, true); }, [this](UIMenu& p) { updateApPanel(p, true); });
+    slot(
         kCrashSlot, [this](UIMenu& p) { buildCrashPage(p); }, nullptr);
     slot(
         kHelpSlot, [this](UIMenu& p) { buildHelpPanel(p); }, nullptr);
@@ -210,8 +222,14 @@ void LevelMenu::tickPages() {
     tick(kShowSlot, showMenuFlag);
     tick(kHudSlot, mainMenuFlag);
     tick(kReadoutSlot, speedTextFlag);
+    tick(kApPlaneSlot, apPlaneMenuFlag);
+    tick(kApHeliSlot, apHeliMenuFlag);
     tick(kCrashSlot, afterCrashMenuFlag);
     tick(kHelpSlot, ctrlHelpPanelFlag);
+}
+
+void LevelMenu::takeWorldControl(Context& ctx) {
+    if (!wc.get()) wc = ctx.getGX().getWorldControl();
 }
 
 void LevelMenu::showMainMenu() {
@@ -342,7 +360,12 @@ void LevelMenu::buildHud(UIMenu& p) {
     }
     add(ui_->CreateButton(p.getVRect(1, 0), "bl1", "Home", [this] { leaveTo(Context::LEVEL_MENU, "LevelLeave"); }));
     add(ui_->CreateButton(p.getVRect(2, 0), "bl2", "Reset", [this] { leaveTo(Context::LEVEL_PLAY, "LevelReset"); }));
+    if (mode == MODE_FILES || mode == MODE_CONVERTIBLE)
+        add(ui_->CreateButton(p.getVRect(3, 0), "bl3", autoPilotOn != 0 ? "AP: On" : "AP: Off",
+                              [this] { openAutoPilot(); }));
+    add(ui_->CreateText(0.2f, 0.12f, 0.6f, 0.1f, "courseError", ""));
     buildHudColumns(p);
+    buildGameElements(p);
 }
 
 void LevelMenu::buildHudColumns(UIMenu& p) {
@@ -375,6 +398,11 @@ void LevelMenu::updateHud(UIMenu& p) {
     if (ctx == nullptr) return;
     p.setBText("sticks", ctx->showControlSticks == 0 ? "NoStks" : "Stks");
     p.setBText("help", ctrlHelpPanelFlag == 1 ? "Help:On" : "Help:Off");
+    takeWorldControl(*ctx);
+    const WorldControl* course = wc.get();
+    p.setTText("courseError", course != nullptr ? course->courseError : "");
+    if (mode == MODE_SECTORS && course == nullptr) return;
+    if (mode == MODE_BALLOONS || mode == MODE_SECTORS) showGameTexts(p, *ctx);
     ModelControl* model = mc.get();
     if (!ctx->model || model == nullptr) return;
 

@@ -33,6 +33,7 @@ class ModelControl;
 class UIMenu;
 class UIStyle;
 class UIUtil;
+class WorldControl;
 
 class LevelMenu : public pf::Component {
 public:
@@ -50,6 +51,8 @@ public:
     static constexpr int kShowSlot = 1;
     static constexpr int kHudSlot = 2;
     static constexpr int kReadoutSlot = 3;
+    static constexpr int kApPlaneSlot = 5;
+    static constexpr int kApHeliSlot = 6;
     static constexpr int kCrashSlot = 7;
     static constexpr int kHelpSlot = 10;
 
@@ -87,7 +90,35 @@ public:
     bool frState = false;
     float cam = 1;
     float ctrlMode = 0;
-    float time = -1;  ///< s since the crash was handled; -1 before
+    float time = -1;              ///< s since the crash was handled; -1 before
+    pf::Handle<WorldControl> wc;  ///< the field's tile course, once the game context has one
+
+    // Timed games.
+    static constexpr float GAME_NOT_STARTED = 0;
+    static constexpr float GAME_COUNTDOWN = 5;
+    static constexpr float GAME_RUNNING = 1;
+    static constexpr float GAME_FINISHED = 2;
+    static constexpr float kNoBestTime = 999;
+    float gameState = GAME_NOT_STARTED;  ///< 0 not started, 5 counting down, 1 running, 2 finished
+    int lev = 0;                         ///< sector number shown while the sector game runs
+    int balPop = 0;
+    int balTot = 0;
+    float timeSecF = 0;  ///< game clock, s
+    float lapTime = 0;
+    /// Best finishing time of any game since the application started; kNoBestTime before the first.
+    static inline float bestTime = kNoBestTime;
+
+    // Autopilot settings (percentages 0..100 unless stated).
+    int autoPilotOn = 0;
+    float cyclicGyroCoef = 0;
+    float apLevel = 1;  ///< chosen preset: 1 Beginner, 2 Intermediate, 3 Expert
+    float levelCoef = 0;
+    float stopCoef = 0;
+    float autoHeight = 0;  ///< 0 off, 1 on
+    float autoAileronCoef = 0;
+    float autoElevatorCoef = 0;
+    float planeHoverCoef = 0;
+    float propDampingCoef = 0;
 
     /// The UI builder; null before set-up or when the canvas could not be built.
     UIUtil* ui() const { return ui_.get(); }
@@ -96,6 +127,22 @@ public:
 
     void showMainMenu();
     void hideMainMenu();
+    /// A balloon or target registered, hit, and the counters cleared for a new sector (scene messages).
+    void addBaloon(int i);
+    void popBaloon(int i);
+    void resetBaloons();
+
+    /// Copies the current model's stored autopilot settings into the fields (nothing without a catalogue item).
+    void getAPValues();
+    /// Stores the fields with the model's catalogue item and pushes them into its receivers by model type.
+    void setAPValues();
+    /// The HUD's autopilot button: freezes the game and opens the panel for the model's kind or form.
+    void openAutoPilot();
+    /// A preset button of the open panel: level 1 Beginner, 2 Intermediate, 3 Expert.
+    void applyPreset(bool heli, int level);
+    /// "Set On" (on true) or "Set Off" of the open panel.
+    void setAutoPilot(bool heli, bool on);
+
     /// 1 freezes the game (sound muted, time scale 0), 0 resumes it.
     void modelFreese(int fr);
 
@@ -113,6 +160,8 @@ private:
     Context* context() const;
     void init();
     void tickPages();
+    /// The field's tile course from the game context, while none is held.
+    void takeWorldControl(Context& ctx);
     void handleModelCrash(Context& ctx);
     void leaveTo(int screen, const char* event);
 
@@ -123,6 +172,25 @@ private:
     void buildReadouts(UIMenu& page);
     void updateReadouts(UIMenu& page);
     void buildCrashPage(UIMenu& page);
+    void buildGameElements(UIMenu& page);
+    void showGameTexts(UIMenu& page, Context& ctx);
+    void stepGameClock(Context& ctx, float dt);
+    void registerGameMessages();
+    void lockThrottle(float value, float flag);
+    void startGameNow();
+    void finishGame();
+    void switchControl();
+    void switchCamera();
+    void skipSector();
+    void buildApPanel(UIMenu& page, bool heli);
+    void updateApPanel(UIMenu& page, bool heli);
+    void showPreset(UIMenu& page);
+    void pushToReceivers(ModelControl& model, bool heli, bool plane);
+    /// The propeller damping factor of the settings: 1 to 5 while the autopilot is on, else 1.
+    float dampingFactor() const;
+    /// The stored damping on a plane's propellers, so a restart flies as the panel left it.
+    void applyStoredPropDamping();
+    void applyPropDamping(ModelControl& model, float factor);
     void buildHelpPanel(UIMenu& page);
 
     void pressTransform(int index);
@@ -134,6 +202,7 @@ private:
     std::unique_ptr<UIUtil> ui_;
     std::unique_ptr<UIStyle> transparentButton_;  ///< the close-up toggle's see-through button
     std::unique_ptr<UIStyle> helpSprite_;         ///< the touch help areas' outlined button
+    std::unique_ptr<UIStyle> panelSprite_;        ///< the autopilot panels' background
     std::vector<std::unique_ptr<UIMenu>> mn_;
     bool setupFailed_ = false;  ///< the canvas could not be built: never set up again
 };

@@ -1,18 +1,26 @@
 #include "play/LevelMenu.h"
 
+#include "aero/PhysicsProp.h"
 #include "core/Context.h"
 #include "core/GameItem.h"
 #include "core/StartupFixture.h"
 #include "core/UIMenu.h"
 #include "menus/PurchaseMenu.h"
 #include "model/ModelControl.h"
+#include "platform/io/Preferences.h"
+#include "platform/io/TextNumbers.h"
 #include "platform/res/Prefab.h"
 #include "platform/res/Resources.h"
 #include "platform/res/Screens.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "play/SectorObject.h"
+#include "play/WorldControl.h"
+#include "radio/Controller.h"
+#include "radio/SimReceiver.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +70,10 @@ protected:
         ctx.curLandscape = 0;
         for (std::size_t i = 0; i < ctx.landItems.size(); ++i)
             if (ctx.landItems[i]->productIdentifier == "airfield1") ctx.curLandscape = static_cast<int>(i);
-        ctx.modelItems = {testPlane()};
+        ctx.modelItems = {modelItem};
         ctx.curModel = 0;
+        if (!storedAutopilot.empty())
+            ctx.preferences().setString("AutoPilot" + modelItem->productIdentifier, storedAutopilot);
         ctx.loadScreen(Context::LEVEL_PLAY);
         frames(3);
     }
@@ -108,6 +118,8 @@ protected:
 
     static constexpr float kFrame = 1.0f / 60;  ///< the fixture's frame length
     StartupFixture fixture;
+    std::shared_ptr<GameItem> modelItem = testPlane();
+    std::string storedAutopilot;  ///< the model's stored autopilot settings, when not empty
 };
 
 TEST_F(PlayScreen, APlaneMadeOfFilesOpensWithItsHudReadoutsAndHelp) {
@@ -263,6 +275,389 @@ TEST_F(PlayScreenWithoutUi, AFailedInterfaceLeavesTheModelFlyingAndIsNotSetUpAga
     frames(30);
     EXPECT_EQ(fixture.context().model.get(), model) << "not built a second time";
     EXPECT_EQ(m.page(LevelMenu::kHudSlot), nullptr);
+}
+
+/// A shipped model made of files, with receivers and propellers, and the autopilot settings it has stored
+/// (on, 3D gyro, level, auto level, auto stop, auto height, ailerons, elevator, hover, damping).
+std::shared_ptr<GameItem> shippedModel(const std::string& folder, int kind) {
+    auto item = std::make_shared<GameItem>();
+    item->title = folder;
+    item->productIdentifier = "panels" + folder;
+    item->loadMethod = 1;
+    item->localContent = 1;
+    item->mType = kind;
+    item->appDataPath = (sourceRoot() / "resources" / "models").string() + "/";
+    item->modelDirName = folder;
+    return item;
+}
+
+class AutopilotScreen : public PlayScreen {
+protected:
+    AutopilotScreen(const std::string& folder, int kind, std::string stored) {
+        modelItem = shippedModel(folder, kind);
+        storedAutopilot = std::move(stored);
+    }
+    /// Opens the panel from the HUD and lets it build.
+    void openPanel() {
+        press(LevelMenu::kHudSlot, "bl3");
+        frames(2);
+    }
+    pf::Slider* slider(int slot, const char* name) {
+        pf::Node* node = page(slot).getObject(name);
+        return node != nullptr ? node->getComponentInChildren<pf::Slider>() : nullptr;
+    }
+    pf::Color presetColour(int slot, const char* name) {
+        pf::Button* button = page(slot).getButtonObject(name);
+        return button != nullptr && button->label() != nullptr ? button->label()->color() : pf::Color::clear();
+    }
+    std::vector<SimReceiver*> receivers() {
+        std::vector<SimReceiver*> out;
+        if (ModelControl* model = menu()->mc.get(); model != nullptr && model->receivers)
+            for (auto& r : *model->receivers) out.push_back(r.get());
+        return out;
+    }
+    std::vector<PhysicsProp*> props() {
+        std::vector<PhysicsProp*> out;
+        if (ModelControl* model = menu()->mc.get(); model != nullptr && model->props)
+            for (auto& h : *model->props) out.push_back(h.get());
+        return out;
+    }
+    std::string stored() const {
+        return const_cast<AutopilotScreen*>(this)->fixture.context().preferences().getString(
+            "AutoPilot" + modelItem->productIdentifier, "");
+    }
+};
+
+/// A plane with its own tuned values at the intermediate level, the autopilot on and damping 25.
+class PlanePanel : public AutopilotScreen {
+protected:
+    PlanePanel() : AutopilotScreen("Trainer", ModelControl::M_PLANE, "1 0 2 0 0 0 70 60 10 25 ") {}
+};
+
+/// A helicopter stored at the beginner level with auto level 80, the autopilot off.
+class HeliPanel : public AutopilotScreen {
+protected:
+    HeliPanel() : AutopilotScreen("Helicopter", ModelControl::M_HELI, "0 0 1 80 100 1 0 0 0 0") {}
+};
+
+TEST_F(PlanePanel, StoredValuesReachTheReceiversAndPropellersAtStart) {
+    LevelMenu& m = *menu();
+    EXPECT_EQ(m.autoPilotOn, 1);
+    EXPECT_FLOAT_EQ(m.autoAileronCoef, 70);
+    EXPECT_EQ(label(LevelMenu::kHudSlot, "bl3"), "AP: On");
+    ASSERT_FALSE(receivers().empty());
+    for (SimReceiver* r : receivers()) {
+        EXPECT_FLOAT_EQ(r->controlMode, 1);
+        EXPECT_FLOAT_EQ(r->autoAileronCoef, 0.7f);
+        EXPECT_FLOAT_EQ(r->autoElevatorCoef, 0.6f);
+        EXPECT_FLOAT_EQ(r->propDampingCoef, 0.25f);
+    }
+    ASSERT_FALSE(props().empty());
+    for (PhysicsProp* p : props()) EXPECT_FLOAT_EQ(p->propDampAdjustmentCoef, 2) << "stored damping applied";
+}
+
+TEST_F(PlanePanel, OpeningFreezesAndShowsTheUsersValuesNotAPreset) {
+    openPanel();
+    LevelMenu& m = *menu();
+    EXPECT_EQ(m.apPlaneMenuFlag, 1);
+    EXPECT_EQ(m.apHeliMenuFlag, 0);
+    EXPECT_EQ(m.mainMenuFlag, 0);
+    EXPECT_TRUE(m.frState);
+    EXPECT_FLOAT_EQ(time().timeScale(), 0);
+    EXPECT_EQ(text(LevelMenu::kApPlaneSlot, "text1"), "Auto Ailerons: 70");
+    EXPECT_EQ(text(LevelMenu::kApPlaneSlot, "text2"), "Auto Elevator: 60");
+    EXPECT_EQ(text(LevelMenu::kApPlaneSlot, "text4"), "Prop Damping: 25");
+    ASSERT_NE(slider(LevelMenu::kApPlaneSlot, "slider3"), nullptr);
+    EXPECT_FLOAT_EQ(slider(LevelMenu::kApPlaneSlot, "slider3")->value(), 0.1f);
+    EXPECT_EQ(presetColour(LevelMenu::kApPlaneSlot, "Intermediate"), pf::Color::yellow());
+    EXPECT_EQ(presetColour(LevelMenu::kApPlaneSlot, "Beginner"), pf::Color::white());
+}
+
+TEST_F(PlanePanel, PresetButtonsSetWhatTheyNameAndMoveTheSliders) {
+    openPanel();
+    struct Row {
+        const char* button;
+        float level, ailerons, elevator, hover, damping, gyro;
+    };
+    const std::vector<Row> rows = {
+        {"Expert", 3, 0, 0, 25, 25, 100},
+        {"Beginner", 1, 50, 100, 0, 0, 0},
+        {"Intermediate", 2, 50, 50, 0, 0, 0},
+    };
+    LevelMenu& m = *menu();
+    for (const Row& r : rows) {
+        press(LevelMenu::kApPlaneSlot, r.button);
+        frames(1);
+        EXPECT_FLOAT_EQ(m.apLevel, r.level) << r.button;
+        EXPECT_FLOAT_EQ(m.autoAileronCoef, r.ailerons) << r.button;
+        EXPECT_FLOAT_EQ(m.autoElevatorCoef, r.elevator) << r.button;
+        EXPECT_FLOAT_EQ(m.planeHoverCoef, r.hover) << r.button;
+        EXPECT_FLOAT_EQ(m.propDampingCoef, r.damping) << r.button;
+        EXPECT_FLOAT_EQ(m.cyclicGyroCoef, r.gyro) << r.button;
+        EXPECT_FLOAT_EQ(slider(LevelMenu::kApPlaneSlot, "slider5")->value(), r.gyro / 100) << r.button;
+        EXPECT_EQ(text(LevelMenu::kApPlaneSlot, "text5"), "3D Gyro: " + std::to_string(static_cast<int>(r.gyro)));
+        EXPECT_EQ(presetColour(LevelMenu::kApPlaneSlot, r.button), pf::Color::yellow()) << r.button;
+    }
+    EXPECT_EQ(presetColour(LevelMenu::kApPlaneSlot, "Expert"), pf::Color::white());
+}
+
+TEST_F(PlanePanel, ASliderIsReadBackAsAFractionTimesAHundredAndShownTruncated) {
+    openPanel();
+    slider(LevelMenu::kApPlaneSlot, "slider1")->setValue(0.333f);
+    frames(1);
+    EXPECT_NEAR(menu()->autoAileronCoef, 33.3f, 1e-4f);
+    EXPECT_EQ(text(LevelMenu::kApPlaneSlot, "text1"), "Auto Ailerons: 33");
+}
+
+TEST_F(PlanePanel, SetOnAndSetOffResumeStoreTheTunedValuesAndSetTheDamping) {
+    struct Row {
+        const char* button;
+        int on;
+        float damping;
+        const char* hud;
+    };
+    const std::vector<Row> rows = {{"Set Off", 0, 1, "AP: Off"}, {"Set On", 1, 2, "AP: On"}};
+    for (const Row& r : rows) {
+        openPanel();
+        slider(LevelMenu::kApPlaneSlot, "slider2")->setValue(0.4f);
+        frames(1);
+        pressLabelled(LevelMenu::kApPlaneSlot, r.button);
+        frames(2);
+        LevelMenu& m = *menu();
+        EXPECT_EQ(m.autoPilotOn, r.on) << r.button;
+        EXPECT_FALSE(m.frState) << r.button;
+        EXPECT_FLOAT_EQ(time().timeScale(), 1) << r.button;
+        EXPECT_EQ(m.apPlaneMenuFlag, 0) << r.button;
+        EXPECT_EQ(m.mainMenuFlag, 1) << r.button;
+        EXPECT_EQ(label(LevelMenu::kHudSlot, "bl3"), r.hud) << r.button;
+        EXPECT_EQ(stored(), std::to_string(r.on) + " 0 2 0 0 0 70 40 10 25") << r.button;
+        for (SimReceiver* rx : receivers()) {
+            EXPECT_FLOAT_EQ(rx->controlMode, static_cast<float>(r.on)) << r.button;
+            EXPECT_FLOAT_EQ(rx->autoElevatorCoef, 0.4f) << r.button;
+        }
+        for (PhysicsProp* p : props()) EXPECT_FLOAT_EQ(p->propDampAdjustmentCoef, r.damping) << r.button;
+    }
+}
+
+TEST_F(HeliPanel, OpensWithTheStoredValuesAndSetOnPassesFractions) {
+    EXPECT_EQ(label(LevelMenu::kHudSlot, "bl3"), "AP: Off");
+    openPanel();
+    LevelMenu& m = *menu();
+    EXPECT_EQ(m.apHeliMenuFlag, 1);
+    EXPECT_EQ(m.apPlaneMenuFlag, 0);
+    EXPECT_EQ(text(LevelMenu::kApHeliSlot, "level"), "Auto Level : 80");
+    EXPECT_EQ(presetColour(LevelMenu::kApHeliSlot, "Beginner"), pf::Color::yellow());
+    EXPECT_EQ(label(LevelMenu::kApHeliSlot, "ah"), "Auto Height: On");
+    press(LevelMenu::kApHeliSlot, "ah");
+    frames(1);
+    EXPECT_EQ(label(LevelMenu::kApHeliSlot, "ah"), "Auto Height: Off");
+    EXPECT_FLOAT_EQ(m.autoHeight, 0);
+    pressLabelled(LevelMenu::kApHeliSlot, "Set On");
+    frames(2);
+    ASSERT_FALSE(receivers().empty());
+    for (SimReceiver* r : receivers()) {
+        EXPECT_FLOAT_EQ(r->controlMode, 1);
+        EXPECT_FLOAT_EQ(r->autoLevelCoef, 0.8f);
+        EXPECT_FLOAT_EQ(r->autoHeightControl, 0);
+        EXPECT_FLOAT_EQ(r->controlType, SimReceiver::HELI_CONTROL);
+    }
+    EXPECT_EQ(stored(), "1 0 1 80 100 0 0 0 0 0");
+}
+
+TEST_F(HeliPanel, PresetsSetTheHelicopterValuesAndTheHeightButton) {
+    openPanel();
+    LevelMenu& m = *menu();
+    press(LevelMenu::kApHeliSlot, "Expert");
+    frames(1);
+    EXPECT_FLOAT_EQ(m.levelCoef, 25);
+    EXPECT_FLOAT_EQ(m.stopCoef, 25);
+    EXPECT_FLOAT_EQ(m.cyclicGyroCoef, 100);
+    EXPECT_FLOAT_EQ(m.autoHeight, 0);
+    EXPECT_EQ(label(LevelMenu::kApHeliSlot, "ah"), "Auto Height: Off");
+    EXPECT_EQ(text(LevelMenu::kApHeliSlot, "gyro"), "3D Gyro : 100");
+    press(LevelMenu::kApHeliSlot, "Beginner");
+    frames(1);
+    EXPECT_FLOAT_EQ(m.levelCoef, 100);
+    EXPECT_FLOAT_EQ(m.autoHeight, 1);
+    EXPECT_EQ(label(LevelMenu::kApHeliSlot, "ah"), "Auto Height: On");
+    EXPECT_FLOAT_EQ(slider(LevelMenu::kApHeliSlot, "slider1")->value(), 1);
+}
+
+TEST_F(PlayScreen, WithoutACatalogueItemTheSettingsAreNeitherReadNorStored) {
+    Context& ctx = fixture.context();
+    LevelMenu& m = *menu();
+    const std::string key = "AutoPilot" + modelItem->productIdentifier;
+    const std::string before = ctx.preferences().getString(key, "");
+    m.levelCoef = 42;
+    ctx.curModel = 99;
+    m.getAPValues();
+    EXPECT_FLOAT_EQ(m.levelCoef, 42);
+    m.setAPValues();
+    EXPECT_FLOAT_EQ(modelItem->levelCoef, 0);
+    EXPECT_EQ(ctx.preferences().getString(key, ""), before);
+    ctx.curModel = 0;
+}
+
+TEST_F(PlayScreen, ARefusedCourseShowsItsErrorOnTheHudAndTheModelFliesOn) {
+    pf::Node& manager = fixture.engine().createNode("TileManager");
+    manager.addComponent<WorldControl>();
+    frames(3);
+    LevelMenu& m = *menu();
+    ASSERT_TRUE(m.wc.get() != nullptr) << "taken from the game context";
+    ASSERT_FALSE(m.wc.get()->courseError.empty()) << "this field has no course files";
+    EXPECT_EQ(text(LevelMenu::kHudSlot, "courseError"), m.wc.get()->courseError);
+    EXPECT_TRUE(fixture.context().model.get() != nullptr);
+    EXPECT_EQ(m.mainMenuFlag, 1);
+}
+
+/// The play screen turned into a game's layout after set-up: the HUD is rebuilt with the game's elements.
+class GameScreen : public PlayScreen {
+protected:
+    void playAs(int layout, int gameType) {
+        LevelMenu::bestTime = LevelMenu::kNoBestTime;
+        LevelMenu& m = *menu();
+        fixture.context().gType = gameType;
+        m.mode = layout;
+        m.hideMainMenu();
+        frames(1);
+        m.showMainMenu();
+        frames(2);  // built, then its first tick
+    }
+    void send(const char* message, int times) {
+        for (int i = 0; i < times; ++i) fixture.engine().find("Controller2")->sendMessageUpwards(message, 1);
+    }
+    bool throttleHeld() { return fixture.context().ctl.get()->isLocked(); }
+    bool shown(const char* name) {
+        pf::Node* node = page(LevelMenu::kHudSlot).getObject(name);
+        return node != nullptr && node->activeSelf();
+    }
+    /// A course world on this field, which has no course files: it stays empty and reports why.
+    WorldControl& addCourse() {
+        auto& world = fixture.engine().createNode("TileManager").addComponent<WorldControl>();
+        frames(2);
+        return world;
+    }
+};
+
+TEST_F(GameScreen, BalloonPopCountsDownHoldingTheThrottleThenRunsUntilTheLastBalloon) {
+    playAs(LevelMenu::MODE_BALLOONS, Context::G_BALPOP1);
+    LevelMenu& m = *menu();
+    send("addBaloon", 10);
+    EXPECT_EQ(m.balTot, 10);
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_COUNTDOWN);
+    EXPECT_TRUE(throttleHeld());
+    EXPECT_EQ(text(LevelMenu::kHudSlot, "boat7x1"), "Pop all balloons for the fastest time");
+    runSeconds(1.5f);
+    EXPECT_EQ(label(LevelMenu::kHudSlot, "boat7x2"), "Start: 1") << "3 less the whole seconds gone";
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_COUNTDOWN);
+    runSeconds(1.7f);
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_RUNNING);
+    EXPECT_FALSE(throttleHeld());
+    send("popBaloon", 9);
+    runSeconds(0.5f);
+    EXPECT_TRUE(shown("boat7x4"));
+    EXPECT_FALSE(shown("boat7x1"));
+    EXPECT_EQ(text(LevelMenu::kHudSlot, "boat7x4").rfind(" Balloons=1 Seconds=", 0), 0u)
+        << text(LevelMenu::kHudSlot, "boat7x4");
+    send("popBaloon", 1);
+    frames(2);
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_FINISHED);
+    EXPECT_GT(m.lapTime, 0.4f);
+    EXPECT_FLOAT_EQ(LevelMenu::bestTime, m.lapTime) << "the first game sets the best time";
+    EXPECT_FLOAT_EQ(m.timeSecF, m.lapTime) << "the clock stops at the finish";
+    const std::string time = pf::TextNumbers::formatFixed(m.lapTime, 2);
+    EXPECT_EQ(label(LevelMenu::kHudSlot, "boat7x3"), "Your time=" + time + " Best time=" + time);
+}
+
+TEST_F(GameScreen, StartDuringTheCountdownStartsAtOnceAndASlowGameShowsNoBestTime) {
+    playAs(LevelMenu::MODE_BALLOONS, Context::G_BALPOP1);
+    LevelMenu& m = *menu();
+    send("addBaloon", 1);
+    press(LevelMenu::kHudSlot, "boat7x2");
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_RUNNING);
+    EXPECT_FALSE(throttleHeld());
+    m.timeSecF = 1000;
+    send("popBaloon", 1);
+    frames(2);
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_FINISHED);
+    EXPECT_FLOAT_EQ(LevelMenu::bestTime, LevelMenu::kNoBestTime);
+    EXPECT_EQ(label(LevelMenu::kHudSlot, "boat7x3"), "Your time=1000.00");
+}
+
+TEST_F(GameScreen, ABetterTimeReplacesTheBestAndAWorseOneKeepsIt) {
+    playAs(LevelMenu::MODE_BALLOONS, Context::G_BALPOP1);
+    LevelMenu& m = *menu();
+    struct Row {
+        float time;
+        float best;
+    };
+    const std::vector<Row> rows = {{20, 20}, {30, 20}, {10, 10}};
+    for (const Row& r : rows) {
+        m.resetBaloons();
+        send("addBaloon", 1);
+        press(LevelMenu::kHudSlot, "boat7x2");
+        m.timeSecF = r.time;
+        send("popBaloon", 1);
+        frames(1);
+        EXPECT_FLOAT_EQ(m.lapTime, r.time);
+        EXPECT_FLOAT_EQ(LevelMenu::bestTime, r.best) << r.time;
+    }
+}
+
+TEST_F(GameScreen, ASectorGameWithoutACourseShowsNothingAndRunsNoClock) {
+    playAs(LevelMenu::MODE_SECTORS, Context::G_BALPOP2);
+    LevelMenu& m = *menu();
+    runSeconds(4);
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_NOT_STARTED);
+    EXPECT_FLOAT_EQ(m.timeSecF, 0);
+    EXPECT_FALSE(throttleHeld());
+}
+
+TEST_F(GameScreen, ASectorWithoutTargetsIsCompletedAsSoonAsTheGameRuns) {
+    playAs(LevelMenu::MODE_SECTORS, Context::G_BALPOP2);
+    WorldControl& world = addCourse();
+    ASSERT_TRUE(world.curLevel && world.curLevel->curSector);
+    LevelMenu& m = *menu();
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_COUNTDOWN);
+    send("resetBaloons", 1);
+    press(LevelMenu::kHudSlot, "boat7x2");
+    frames(2);
+    EXPECT_TRUE(world.curLevel->curSector->sectorCompleted);
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_RUNNING) << "the level is not completed yet";
+    EXPECT_EQ(
+        text(LevelMenu::kHudSlot, "boat7x4").rfind("Sector" + std::to_string(world.curInd) + " Targets: 0 Time=", 0),
+        0u)
+        << text(LevelMenu::kHudSlot, "boat7x4");
+    world.curLevel->levelCompleted = true;
+    frames(2);
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_FINISHED);
+    EXPECT_EQ(label(LevelMenu::kHudSlot, "boat7x3")
+                  .rfind("Level" + std::to_string(fixture.context().curLandscape + 1) + " Completed. Time=", 0),
+              0u)
+        << label(LevelMenu::kHudSlot, "boat7x3");
+}
+
+TEST_F(GameScreen, TheCameraButtonCyclesFourModesAndTheControlButtonFlipsTiltAndSticks) {
+    fixture.context().getGX().setControlSource(2);
+    playAs(LevelMenu::MODE_SECTORS, Context::G_BALPOP2);
+    EXPECT_EQ(label(LevelMenu::kHudSlot, "boatctl"), "Tilt");
+    EXPECT_EQ(label(LevelMenu::kHudSlot, "boatcam"), "Cam:1");
+    struct Row {
+        float camMode;
+        const char* label;
+    };
+    const std::vector<Row> rows = {{5, "Cam:2"}, {6, "Cam:3"}, {7, "Cam:4"}, {8, "Cam:1"}};
+    for (const Row& r : rows) {
+        press(LevelMenu::kHudSlot, "boatcam");
+        EXPECT_FLOAT_EQ(fixture.context().camMode, r.camMode);
+        EXPECT_EQ(label(LevelMenu::kHudSlot, "boatcam"), r.label);
+    }
+    press(LevelMenu::kHudSlot, "boatctl");
+    EXPECT_FLOAT_EQ(menu()->ctrlMode, 1);
+    EXPECT_FLOAT_EQ(fixture.context().getGX().getControlSource(), 2);
+    press(LevelMenu::kHudSlot, "boatctl");
+    EXPECT_FLOAT_EQ(fixture.context().getGX().getControlSource(), 0);
+    EXPECT_EQ(label(LevelMenu::kHudSlot, "boatctl"), "Jstk");
 }
 
 TEST(LevelMenuRules, LayoutModesFollowTheLoadMethodConversionSubTypeAndGame) {
