@@ -1001,8 +1001,8 @@ def trainer():
 # A helicopter with a fixed wing and a pulling propeller: in helicopter mode the main and tail rotors fly
 # it as the shipped helicopter does; in plane mode the rotors are parked and the propeller pulls it on the
 # wing. Front is the model's -x side and right its +z side, as on the helicopter and the trainer, whose
-# parts and tuning it reuses. The wing and tail surfaces always lift (transformType 0), so the model glides
-# on them while one mode retracts and the next comes in.
+# parts and tuning it reuses. The wing and tail surfaces lift by the plane mode's progress (transformType
+# 12): left on in helicopter mode, the wing under the rotor takes its downwash and the model cannot lift off.
 
 CONV_MODE_SOUNDS = ["plane", "boat", "car", "drone"]  # each mode's loop and one-shot (name, name + "1")
 
@@ -1017,16 +1017,16 @@ def renumbered(line, offset):
 
 
 def convertible_params():
-    """2 kg: the helicopter's rotors, motor and assists (transformType 1), the trainer's wing, tail, servos
+    """1.8 kg: the helicopter's rotors, motor and assists (transformType 1), the trainer's wing, tail, servos
     and propeller motor (transformType 2); it starts as a helicopter (modelTransState 1) and offers the
     helicopter and plane modes (modelTransCapab 3)."""
     heli = heli_params()
     trainer = trainer_params()
     body_end = heli.index("#end params")
-    lines = ["// Convertible: a 2 kg helicopter with a wing and a propeller, flying either way",
+    lines = ["// Convertible: a 1.8 kg helicopter with a wing and a propeller, flying either way",
              "#begin params", "verNumber 6", "modelType 0", "modelSubType 0",
              "modelTransCapab 3", "modelTransState 1",
-             "modelMass 2", "centerOfGravity 0 0.04 0", "dimensions 0.06 0.12 0.1",
+             "modelMass 1.8", "centerOfGravity 0 0.04 0", "dimensions 0.03 0.08 0.07",
              "scaleLiftCoef 0.5", "scaleDragCoef 0.5", "scaleInducedDragCoef 0.5",
              *HELI_BREAK_PARTS, *[renumbered(line, len(HELI_BREAK_PARTS)) for line in TRAINER_BREAK_PARTS],
              "#end params"]
@@ -1048,6 +1048,8 @@ def convertible_params():
             out.append("transformType 1")
         if line in ("#begin motor.E1", "#begin propeller.Propeller"):
             out.append("transformType 2")
+        if line.startswith("#begin liftsurface."):
+            out.append("transformType 12")
     return lines + out
 
 
@@ -1071,7 +1073,7 @@ def convertible():
                    for n, name in enumerate(CONV_MODE_SOUNDS)})
     return {
         "folder": "Convertible", "id": "convertible1",
-        "desc": ["Convertible", "A 2 kg helicopter with a wing and a propeller that converts in flight, "
+        "desc": ["Convertible", "A 1.8 kg helicopter with a wing and a propeller that converts in flight, "
                  "shipped with the app", "Free"],
         "files": {
             "params.txt": text(convertible_params()),

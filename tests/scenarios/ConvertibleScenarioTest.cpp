@@ -1,8 +1,8 @@
 // The shipped convertible on the shipped airfield: a helicopter with a wing and a propeller. The airfield
 // is a plane field, so it starts in plane mode; a mode request made the way the play screen's mode
 // buttons make it (the wanted mode's switch to 2, the others to 0) first retracts the plane mode and then
-// converts it into a helicopter whose rotor comes up to speed; and it runs the same script to the same
-// bit twice.
+// converts it into a helicopter whose rotor comes up to speed; flown into the ground it breaks up; and it
+// runs the same script to the same bit twice.
 //
 // The model's front is its -x side, its right the +z side and its mast +y.
 
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace rcsim::test {
@@ -73,6 +74,33 @@ TEST(ConvertibleScenario, AHelicopterRequestRetractsThePlaneFirstThenSpinsUpTheR
     EXPECT_EQ(model.transHeliEngine, 1.0f);
     EXPECT_GT(model.rpm, 0.9f) << "the rotor is up to speed";
     EXPECT_EQ(model.modelCrashFlag, 0.0f);
+}
+
+TEST(ConvertibleScenario, FlownIntoTheGroundAtSpeedItCrashesAndPartsBreakOff) {
+    ShippedScene scene(kField, kModel);
+    ASSERT_TRUE(scene.ready());
+    ModelControl& model = scene.model();
+    requestMode(scene, kHeli);
+    scene.setSticks({0, 0, -1, 0});
+    scene.run(14);
+    ASSERT_EQ(model.transHeliEngine, 1.0f);
+    // Full collective with full forward cyclic: it lifts, noses over and drives itself into the grass.
+    scene.setSticks({0, 1, 1, 0});
+    float fastest = 0;
+    scene.run(8, [&] { fastest = std::max(fastest, scene.velocity().magnitude()); });
+    EXPECT_GT(fastest, model.maxPartsCrashSpeed * 1.3f) << "fast enough to be a crash";
+    EXPECT_NE(model.modelCrash, 0.0f);
+    EXPECT_EQ(model.modelCrashFlag, 1.0f);
+    long broken = 0;
+    for (const PartData& part : model.pd) {
+        if (part.pType != 1) continue;  // the rotors and the propeller raise their flags instead of coming off
+        EXPECT_EQ(part.statusFlag, 1.0f) << part.partName;
+        const pf::Node* node = part.go.get();
+        ASSERT_NE(node, nullptr) << part.partName;
+        EXPECT_FALSE(node->isChildOf(*model.model.get())) << part.partName << " came off the model";
+        ++broken;
+    }
+    EXPECT_EQ(broken, 13);
 }
 
 TEST(ConvertibleScenario, TheSameScriptRunsTheSameTrajectoryBitForBit) {
