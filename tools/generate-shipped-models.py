@@ -1017,9 +1017,10 @@ def renumbered(line, offset):
 
 
 def convertible_params():
-    """1.8 kg: the helicopter's rotors, motor and assists (transformType 1), the trainer's wing, tail, servos
-    and propeller motor (transformType 2); it starts as a helicopter (modelTransState 1) and offers the
-    helicopter and plane modes (modelTransCapab 3)."""
+    """1.8 kg: the helicopter's rotors, motor and assists (transformType 1), the trainer's servos, propeller
+    and motor (transformType 2) and its wing and tail (transformType 12). It offers the helicopter and plane
+    modes (modelTransCapab 3); its start state is a helicopter (modelTransState 1), which the field's mode
+    flags may change."""
     heli = heli_params()
     trainer = trainer_params()
     body_end = heli.index("#end params")
