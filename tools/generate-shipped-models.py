@@ -1005,9 +1005,109 @@ def trainer():
     }
 
 
+# --- the convertible -----------------------------------------------------------------------------------
+# A helicopter with a fixed wing and a pulling propeller: in helicopter mode the main and tail rotors fly
+# it as the shipped helicopter does; in plane mode the rotors are parked and the propeller pulls it on the
+# wing. Front is the model's -x side and right its +z side, as on the helicopter and the trainer, whose
+# parts and tuning it reuses. The wing and tail surfaces lift by the plane mode's progress (transformType
+# 12): left on in helicopter mode, the wing under the rotor takes its downwash and the model cannot lift off.
+
+CONV_MODE_SOUNDS = ["plane", "boat", "car", "drone"]  # each mode's loop and one-shot (name, name + "1")
+
+
+def renumbered(line, offset):
+    """A "breakPart" line with its part number and children moved up by offset (0 stays no child)."""
+    words = line.split()
+    for k in (8, 9, 10):
+        if words[k] != "0":
+            words[k] = str(int(words[k]) + offset)
+    return " ".join(words)
+
+
+def convertible_params():
+    """1.8 kg: the helicopter's rotors, motor and assists (transformType 1), the trainer's servos, propeller
+    and motor (transformType 2) and its wing and tail (transformType 12). It offers the helicopter and plane
+    modes (modelTransCapab 3); its start state is a helicopter (modelTransState 1), which the field's mode
+    flags may change."""
+    heli = heli_params()
+    trainer = trainer_params()
+    body_end = heli.index("#end params")
+    lines = ["// Convertible: a 1.8 kg helicopter with a wing and a propeller, flying either way",
+             "#begin params", "verNumber 6", "modelType 0", "modelSubType 0",
+             "modelTransCapab 3", "modelTransState 1",
+             "modelMass 1.8", "centerOfGravity 0 0.04 0", "dimensions 0.03 0.08 0.07",
+             "scaleLiftCoef 0.5", "scaleDragCoef 0.5", "scaleInducedDragCoef 0.5",
+             *HELI_BREAK_PARTS, *[renumbered(line, len(HELI_BREAK_PARTS)) for line in TRAINER_BREAK_PARTS],
+             "#end params"]
+    heli_sections = heli[body_end + 1:]
+    plane_sections = trainer[trainer.index("#end params") + 1:]
+    # The trainer's transmitter and receiver give way to the helicopter's; its servos read the same sticks.
+    keep, skip = [], False
+    for line in plane_sections:
+        if line in ("#begin transmiter.Tx", "#begin receiver.Rx"):
+            skip = True
+        if not skip:
+            keep.append(line)
+        if line in ("#end transmiter.Tx", "#end receiver.Rx"):
+            skip = False
+    out = []
+    for line in heli_sections + keep:
+        out.append(line)
+        if line in ("#begin motor.E", "#begin mainrotor.MainRotor", "#begin tailrotor.TailRotor"):
+            out.append("transformType 1")
+        if line in ("#begin motor.E1", "#begin propeller.Propeller"):
+            out.append("transformType 2")
+        if line.startswith("#begin liftsurface."):
+            out.append("transformType 12")
+    return lines + out
+
+
+def convertible():
+    frame = heli_frame() + [box for box in trainer_body()
+                            if box["name"] in ("wingleft", "wingright", "cowl")]
+    blade = part("blade", (0, 0, 0), (0.127, 0.003, 0.012), 3)
+    disc = part("disc", (0, 0, 0), (0.127, 0.001, 0.127), 3)
+    main_disc = [part("disc", (0, HELI_ROTOR_Y, 0), (0.48, 0.002, 0.48), 3)]
+    tail_disc = [dict(heli_tail_blades()[0], name="disc", half=(0.11, 0.11, 0.002))]
+    colliders = [box for box in frame if box["name"] in ("fuselage", "canopy", "tailboom", "tailfin", "skid1",
+                                                          "skid2", "wingleft", "wingright")]
+    colliders += [part("mainrotor", (0, HELI_ROTOR_Y, 0), (0.46, 0.004, 0.46), 3),
+                  part("tailrotor", HELI_TAIL, (0.1, 0.1, 0.004), 3),
+                  part("blade", (TRAINER_PROP_X, 0, 0), (0.005, 0.14, 0.012), 3)]
+    tail = [part("tailplane", (0.5, 0.03, 0), (0.05, 0.006, 0.28), 1),
+            part("fin", (0.51, 0.14, 0), (0.05, 0.08, 0.004), 2)]
+    sounds = {"wavdata/%s.wav" % name: wav(motor_whine(140.0 + 30 * n, buzz=0.2))
+              for n, name in enumerate(CONV_MODE_SOUNDS)}
+    sounds.update({"wavdata/%s1.wav" % name: wav(crash_noise(seconds=0.25, seed=31 + n))
+                   for n, name in enumerate(CONV_MODE_SOUNDS)})
+    return {
+        "folder": "Convertible", "id": "convertible1",
+        "desc": ["Convertible", "A 1.8 kg helicopter with a wing and a propeller that converts in flight, "
+                 "shipped with the app", "Free"],
+        "files": {
+            "params.txt": text(convertible_params()),
+            "image.png": preview((150, 190, 235), (70, 140, 55), (40, 120, 200)),
+            "data/body.ac": ac_file("convertible", frame + tail,
+                                    heli_rotors(heli_main_blades(), heli_tail_blades()) +
+                                    trainer_controls(False) + [trainer_propeller(blade)],
+                                    "convskin.png", HELI_BANDS),
+            "data/fmodel.ac": ac_file("fmodel", [], heli_rotors(main_disc, tail_disc) + trainer_surfaces() +
+                                      trainer_controls(True) + [trainer_propeller(disc)]),
+            "data/colbody.ac": ac_file("colbody", colliders),
+            "data/convskin.png": skin([(40, 120, 200), (245, 245, 240), (40, 40, 45), (25, 25, 30)], 41),
+            "wavdata/blade.wav": wav(blade_chop(20.0, 90.0)),
+            "wavdata/heli.wav": wav(motor_whine(240.0, buzz=0.5)),
+            "wavdata/idle.wav": wav(motor_whine(110.0, buzz=0.1)),
+            "wavdata/flap.wav": wav(blade_chop(24.0, 56.0)),
+            "wavdata/crash1.wav": wav(crash_noise(seed=1414)),
+            **sounds,
+        },
+    }
+
+
 # --- output ------------------------------------------------------------------------------------------
 
-SHIPPED = [quadcopter, helicopter, car, boat, trainer]
+SHIPPED = [quadcopter, helicopter, car, boat, trainer, convertible]
 
 
 def model_files(model):
