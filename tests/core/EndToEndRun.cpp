@@ -30,6 +30,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -49,6 +50,7 @@ struct RunResult {
     int exitCode = -1;
     std::string log;  ///< the data folder's rcsim.log
     std::string stderrText;
+    std::string stdoutText;
 };
 
 /// Runs rcsim with args and a fresh data folder; the exit code, log file and standard error.
@@ -56,6 +58,7 @@ RunResult runRcsim(const std::string& binary, std::vector<std::string> args) {
     rcsim::test::TempDir sandbox;
     const fs::path data = sandbox / "data";
     const fs::path errors = sandbox / "stderr.txt";
+    const fs::path output = sandbox / "stdout.txt";
     args.insert(args.begin(), binary);
     args.insert(args.end(), {"--data-dir", data.string()});
     std::vector<char*> argv;
@@ -65,7 +68,7 @@ RunResult runRcsim(const std::string& binary, std::vector<std::string> args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
     RunResult result;
     if (posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
@@ -79,6 +82,7 @@ RunResult runRcsim(const std::string& binary, std::vector<std::string> args) {
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.log = pf::FileIO::readText(data / "rcsim.log").value_or("");
     result.stderrText = pf::FileIO::readText(errors).value_or("");
+    result.stdoutText = pf::FileIO::readText(output).value_or("");
     return result;
 }
 
@@ -200,6 +204,26 @@ void unknownIdentifier(const std::string& binary) {
 
 }  // namespace
 
+/// The number after "<label> " in a report line, or -1.
+float reported(const std::string& line, const std::string& label) {
+    const std::size_t at = line.find(label + " ");
+    if (at == std::string::npos) return -1;
+    return std::strtof(line.c_str() + at + label.size() + 1, nullptr);
+}
+
+/// The shipped trainer, flown headless through the play screen by the demo's keyboard script, takes off and
+/// climbs without a crash.
+void trainerTakesOff(const std::string& binary, const std::string& script) {
+    const RunResult run = runRcsim(binary, {"--headless", "--screen", "play", "--model", "shiptrainer1", "--seconds",
+                                            "20", "--input-script", script, "--content-root", deadRoot()});
+    check(run.exitCode == 0, "rcsim exits 0", run);
+    check(has(run.log, "Screens: screen 2 \"Play\" loaded"), "the play screen is reached", run);
+    check(has(run.stdoutText, "Trainer: flown "), "the run reports the trainer's flight: " + run.stdoutText, run);
+    check(reported(run.stdoutText, "greatest height") >= 10, "it climbs 10 m or more: " + run.stdoutText, run);
+    check(reported(run.stdoutText, "distance") >= 50, "it flies off: " + run.stdoutText, run);
+    check(reported(run.stdoutText, "crashes") == 0, "it does not crash: " + run.stdoutText, run);
+}
+
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[1] == "offline") {
@@ -210,8 +234,11 @@ int main(int argc, char** argv) {
         unresponsive(args[0]);
     } else if (args.size() >= 2 && args[1] == "unknown-id") {
         unknownIdentifier(args[0]);
+    } else if (args.size() >= 3 && args[1] == "trainer") {
+        trainerTakesOff(args[0], args[2]);
     } else {
-        std::cerr << "usage: rcsim_end_to_end RCSIM offline | server CONTENT_TREE | unresponsive | unknown-id\n";
+        std::cerr << "usage: rcsim_end_to_end RCSIM offline | server CONTENT_TREE | unresponsive | unknown-id | "
+                     "trainer SCRIPT\n";
         return 2;
     }
     if (failures == 0) std::cout << "passed\n";
