@@ -9,6 +9,8 @@
 #include "contact/WaterRendererFix.h"
 #include "core/Context.h"
 #include "core/MainMenuTitles.h"
+#include "menus/ImportMenu.h"
+#include "menus/PurchaseMenu.h"
 #include "model/HeliController.h"
 #include "model/ModelContext.h"
 #include "model/ModelContext1.h"
@@ -75,6 +77,8 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
         .field("deadBand", &Context::deadBand)
         .unique();
     registry.add<MainMenuTitles>("MainMenuTitles");
+    registry.add<PurchaseMenu>("PurchaseMenu");
+    registry.add<ImportMenu>("ImportMenu");
     registry.add<Controller>("Controller");
     registry.add<LevelMenu>("LevelMenu").field("showHelpTime", &LevelMenu::showHelpTime);
     registry.add<FluidVolume>("FluidVolume")
