@@ -8,7 +8,7 @@
 #include "contact/WaterBlast.h"
 #include "contact/WaterRendererFix.h"
 #include "core/Context.h"
-#include "core/MainMenuTitles.h"
+#include "menus/MainMenu.h"
 #include "model/HeliController.h"
 #include "model/ModelContext.h"
 #include "model/ModelContext1.h"
@@ -72,7 +72,9 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
         .field("landscapeObject3", &Context::landscapeObject3)
         .field("deadBand", &Context::deadBand)
         .unique();
-    registry.add<MainMenuTitles>("MainMenuTitles");
+    registry.add<MainMenu>("MainMenu")
+        .field("desktopSimName", &MainMenu::desktopSimName)
+        .field("makerSite", &MainMenu::makerSite);
     registry.add<Controller>("Controller");
     registry.add<LevelMenu>("LevelMenu").field("showHelpTime", &LevelMenu::showHelpTime);
     registry.add<FluidVolume>("FluidVolume")
