@@ -186,6 +186,10 @@ void MainMenu::start() {
     ctx->model = {};
     ctx->getProperLandscape();
     ctx->instantiateLandscape();
+    const std::shared_ptr<GameItem> shownModel = ctx->getModelGameItem(ctx->curModel);
+    const std::shared_ptr<GameItem> shownField = ctx->getLandGameItem(ctx->curLandscape);
+    pf::Log::info("Main menu: model=" + (shownModel ? shownModel->title : std::string("none")) +
+                  " field=" + (shownField ? shownField->title : std::string("none")));
     if (auto* render = engine().module<pf::RenderWorld>()) {
         render->settings().ambientMode = pf::AmbientMode::Flat;
         render->settings().ambientLight = pf::Color(kAmbientGrey, kAmbientGrey, kAmbientGrey, 1);
