@@ -8,8 +8,8 @@
 #include "contact/WaterBlast.h"
 #include "contact/WaterRendererFix.h"
 #include "core/Context.h"
-#include "core/MainMenuTitles.h"
 #include "menus/ImportMenu.h"
+#include "menus/MainMenu.h"
 #include "menus/PurchaseMenu.h"
 #include "model/HeliController.h"
 #include "model/ModelContext.h"
@@ -76,7 +76,9 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
         .field("landscapeObject3", &Context::landscapeObject3)
         .field("deadBand", &Context::deadBand)
         .unique();
-    registry.add<MainMenuTitles>("MainMenuTitles");
+    registry.add<MainMenu>("MainMenu")
+        .field("desktopSimName", &MainMenu::desktopSimName)
+        .field("makerSite", &MainMenu::makerSite);
     registry.add<PurchaseMenu>("PurchaseMenu");
     registry.add<ImportMenu>("ImportMenu");
     registry.add<Controller>("Controller");

@@ -4,7 +4,7 @@
 //   Context         floorObject1, landscapeObject1, landscapeObject2, landscapeObject3 (.prefab
 //                   resources: the floor and decoration templates of default fields), deadBand; one
 //                   per node
-//   MainMenuTitles  (no fields)
+//   MainMenu        desktopSimName, makerSite (the exit page's button and the web site behind it)
 //   FluidVolume     density, waveAmplitude, rigidbodyDrag, rigidbodyAngularDrag (the water of a field's or
 //                   a tile's water object, beside its trigger collider)
 

@@ -2,13 +2,16 @@
 #include "core/ContentServer.h"
 #include "core/Context.h"
 #include "core/StartupFixture.h"
+#include "core/UIMenu.h"
 #include "core/UiSetup.h"
+#include "menus/MainMenu.h"
 #include "model/ModelControl.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"
 #include "platform/res/Screens.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Node.h"
 #include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -286,8 +289,16 @@ TEST(ContextStartup, TheMainMenuShowsTheFirstModelAndItsFieldAndTheContextSurviv
         const pf::Text* text = node != nullptr ? node->getComponentInChildren<pf::Text>() : nullptr;
         return text != nullptr ? text->text() : std::string("(missing)");
     };
-    EXPECT_EQ(shown("ModelTitle"), "Model: Sport Plane");
-    EXPECT_EQ(shown("FieldTitle"), "Field: Airfield");
+    EXPECT_EQ(shown("button1"), "Model: Sport Plane");
+    const pf::Node* camera = fixture.engine().find("Camera");
+    const rcsim::MainMenu* menu = camera != nullptr ? camera->getComponent<rcsim::MainMenu>() : nullptr;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->page(rcsim::MainMenu::kMainSlot), nullptr);
+    std::vector<std::string> labels;
+    for (const auto& node : menu->page(rcsim::MainMenu::kMainSlot)->goList)
+        if (const pf::Text* text = node ? node->getComponentInChildren<pf::Text>() : nullptr)
+            labels.push_back(text->text());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Field: Airfield"), labels.end());
     EXPECT_NE(fixture.engine().find("Airfield(Clone)"), nullptr) << "the field is built behind the menu";
 }
 
