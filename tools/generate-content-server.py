@@ -22,6 +22,8 @@ import sys
 import tempfile
 import zipfile
 
+from content_files import text
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TOOLS = ROOT / "tools"
 CONTENT_FOLDER = "common-v6"
@@ -112,10 +114,6 @@ OPTIONS = [
     "andrAllAP 120 3 60 2 30 5 1",
     "reviewParams 5 3 10",
 ]
-
-
-def text(lines):
-    return "".join(line + "\n" for line in lines).encode("utf-8")
 
 
 def write_zip(path, entries):

@@ -19,12 +19,11 @@ exactly what it writes.
     tools/generate-courses.py [resources-folder]
 """
 
-import json
 import pathlib
 import shutil
-import struct
 import sys
-import zlib
+
+from content_files import text, json_bytes, png
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 FIELD = "landscapes/TileCourse"
@@ -40,29 +39,6 @@ HALF = 5.0
 FLOOR_Y = -0.75      # 1.5 m of water under the surface at the tile's origin
 WALL_HEIGHT = 1.25   # 2.5 m, from the floor to 1 m above the surface
 SIDES = {"+z": (0, HALF), "-z": (0, -HALF), "+x": (HALF, 0), "-x": (-HALF, 0)}
-
-
-def text(lines):
-    return "".join(line + "\n" for line in lines).encode("utf-8")
-
-
-def json_bytes(value):
-    return (json.dumps(value, indent=2, sort_keys=True) + "\n").encode("utf-8")
-
-
-def png(width, height, pixel):
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + \
-        chunk(b"IEND", b"")
 
 
 def preview():

@@ -28,13 +28,12 @@ writes and leaves everything else in resources/ alone.
     tools/generate-shipped-content.py [resources-folder]
 """
 
-import json
 import pathlib
 import shutil
-import struct
 import sys
 import zipfile
-import zlib
+
+from content_files import text, json_bytes, png, noise
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 FIXED_TIME = (2020, 1, 1, 0, 0, 0)
@@ -66,29 +65,6 @@ INIT_ARCHIVES = {
 
 # --- files -------------------------------------------------------------------------------------------
 
-def text(lines):
-    return "".join(line + "\n" for line in lines).encode("utf-8")
-
-
-def json_bytes(value):
-    return (json.dumps(value, indent=2, sort_keys=True) + "\n").encode("utf-8")
-
-
-def png(width, height, pixel):
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + \
-        chunk(b"IEND", b"")
-
-
 def write_zip(path, entries):
     with zipfile.ZipFile(path, "w", compression=zipfile.ZIP_STORED) as archive:
         for name in sorted(entries):
@@ -99,13 +75,6 @@ def write_zip(path, entries):
 
 
 # --- pictures ----------------------------------------------------------------------------------------
-
-def noise(x, y, seed):
-    """Deterministic value 0..1 per pixel."""
-    h = (x * 374761393 + y * 668265263 + seed * 2246822519) & 0xFFFFFFFF
-    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
-    return ((h ^ (h >> 16)) & 0xFF) / 255.0
-
 
 def speckled(colour, spread, seed):
     def pixel(x, y):

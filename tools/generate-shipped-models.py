@@ -29,7 +29,8 @@ import pathlib
 import shutil
 import struct
 import sys
-import zlib
+
+from content_files import text, png, noise
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
@@ -37,32 +38,6 @@ IDENTITY = ((1, 0, 0), (0, 1, 0), (0, 0, 1))
 
 
 # --- files -------------------------------------------------------------------------------------------
-
-def text(lines):
-    return "".join(line + "\n" for line in lines).encode("utf-8")
-
-
-def png(width, height, pixel):
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        for x in range(width):
-            raw.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + \
-        chunk(b"IEND", b"")
-
-
-def noise(x, y, seed):
-    """Deterministic value 0..1 per pixel."""
-    h = (x * 374761393 + y * 668265263 + seed * 2246822519) & 0xFFFFFFFF
-    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
-    return ((h ^ (h >> 16)) & 0xFF) / 255.0
-
 
 def skin(colours, seed, size=64):
     """A texture of horizontal bands, one per colour, lightly speckled: each body part maps to one band."""

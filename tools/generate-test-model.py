@@ -43,6 +43,8 @@ import shutil
 import struct
 import sys
 
+from content_files import text
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TEMPLATE = "Glider1"
 OVERLAY = "Tow"
@@ -483,10 +485,6 @@ def crash_noise(seconds=0.4, seed=12345):
 
 
 # --- output --------------------------------------------------------------------------------------
-
-def text(lines):
-    return "".join(line + "\n" for line in lines).encode("utf-8")
-
 
 def generate(out):
     model = out / "testplane"
