@@ -6,6 +6,7 @@
 #include "core/UIMenu.h"
 #include "platform/res/Prefab.h"
 #include "platform/res/Resources.h"
+#include "platform/res/Screens.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
@@ -186,7 +187,7 @@ protected:
         ASSERT_NE(button, nullptr) << name;
         button->onClick().invoke(*button);
     }
-    bool onMainMenu() { return fixture.engine().find("MainMenu") != nullptr; }
+    bool onMainMenu() { return fixture.engine().module<pf::Screens>()->current() == Context::LEVEL_MENU; }
 
     /// An imported model whose folder exists below the data folder's "UserModels".
     std::shared_ptr<GameItem> imported(const std::string& id) {
