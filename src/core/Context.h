@@ -142,6 +142,12 @@ public:
     bool internetConnect = false;     ///< network reachable
     float winFlag = 0;                ///< desktop edition: 2 macOS player, 1 Windows player, 0 otherwise
     pf::HttpOptions webOptions;       ///< limits of the context's text requests (lists, descriptions, options)
+    /// Access code of the feedback service (its "appid" and "apiKey" form fields).
+    std::string feedbackAccessCode = "QZX";
+    /// Limits of sending a comment: the endpoint fetch and the post together wait at most totalTimeoutMs.
+    pf::HttpOptions feedbackOptions{.connectTimeoutMs = 2000, .totalTimeoutMs = 5000, .maxBytes = 64 << 10};
+    /// The store's app-page address without the application identifier (sharing, "Rate This App").
+    std::string storeAddressPrefix = "https://play.google.com/store/apps/details?id=";
     /// A request of this start-up timed out: the others of the start-up skip the server (readWebFileLines).
     std::atomic<bool> serverUnreachable{false};
 

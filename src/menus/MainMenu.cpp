@@ -42,6 +42,8 @@ std::unique_ptr<pf::Component> MainMenu::clone() const {
     copy->menuNum = menuNum;
     copy->desktopSimName = desktopSimName;
     copy->makerSite = makerSite;
+    copy->videoChannel = videoChannel;
+    copy->urlOpener = urlOpener;
     return copy;
 }
 
@@ -182,6 +184,9 @@ void MainMenu::start() {
     slot(kSkillSlot, Context::LEVEL_SKILL, bind(&MainMenu::ctlSkillPanel), bind(&MainMenu::ctlSkillPanelUpdate),
          nullptr);
     slot(kExitSlot, Context::LEVEL_EXIT, bind(&MainMenu::exitPanel), nullptr, nullptr);
+    slot(kReview1Slot, Context::LEVEL_REVIEW1, bind(&MainMenu::review1Panel), nullptr, nullptr);
+    slot(kReview2Slot, Context::LEVEL_REVIEW2, bind(&MainMenu::review2Panel), nullptr, nullptr);
+    slot(kReview3Slot, Context::LEVEL_REVIEW3, bind(&MainMenu::review3Panel), nullptr, nullptr);
 
     ctx->model = {};
     ctx->getProperLandscape();
@@ -267,6 +272,7 @@ void MainMenu::onGui() {
             if (p) p->update(0);  // closes the open page; it is built again below at the new size
         resizing_ = false;
     }
+    if (const Context* c = context(); c != nullptr && c->enableReveiwPrompt == 1) reviewTestNew();
     tickPages();
     Context* ctx = Context::getContext();
     if (ctx == nullptr) return;
@@ -328,8 +334,9 @@ void MainMenu::mainPanel(UIMenu& p) {
         Context::ScreenVisit("Play", detail);
         if (Context* c = context()) c->loadScreen(Context::LEVEL_PLAY);
     }));
-    add(p, ui_->CreateButton(0.35f, 0.10f, 0.3f, 0.1f, "share", "Share this app with friends!",
-                             [] { pf::Log::info("Main menu: sharing is not available on this platform"); }));
+    add(p,
+        ui_->CreateButton(0.35f, 0.10f, 0.3f, 0.1f, "share", "Share this app with friends!", [this] { shareApp(); }));
+    addReviewButtons(p, *ctx);
 }
 
 void MainMenu::openBrowser(int type) {

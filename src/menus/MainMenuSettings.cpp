@@ -430,8 +430,8 @@ void MainMenu::ctlSkillPanelUpdate(UIMenu& p) {
 void MainMenu::exitPanel(UIMenu& p) {
     Context::ScreenVisit("Exit", std::nullopt);
     add(p, ui_->CreateText(0.2f, 0.25f, 0.6f, 0.1f, std::nullopt, "Get the best sim for Windows PC:"));
-    add(p, ui_->CreateButton(0.2f, 0.4f, 0.6f, 0.1f, std::nullopt, desktopSimName,
-                             [this] { pf::Log::info("Main menu: open " + makerSite); }));
+    add(p,
+        ui_->CreateButton(0.2f, 0.4f, 0.6f, 0.1f, std::nullopt, desktopSimName, [this] { urlOpener.open(makerSite); }));
     add(p, ui_->CreateText(0.2f, 0.55f, 0.6f, 0.1f, std::nullopt, "Wind or rain outside, start flying now!"));
     add(p, ui_->CreateButton(0.2f, 0.7f, 0.2f, 0.1f, std::nullopt, "Back",
                              [this] { menuState = static_cast<float>(Context::LEVEL_MENU); }));
