@@ -45,6 +45,7 @@ void UITest2::start() {
         ui_.reset();
         return;
     }
+    // The pages belong to this component and only its GUI pass ticks them, so their callbacks may hold `this`.
     const auto bind = [this](void (UITest2::*callback)(UIMenu&)) -> UIMenu::Callback {
         return [this, callback](UIMenu& p) { (this->*callback)(p); };
     };
