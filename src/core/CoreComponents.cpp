@@ -11,6 +11,8 @@
 #include "menus/ImportMenu.h"
 #include "menus/MainMenu.h"
 #include "menus/PurchaseMenu.h"
+#include "menus/UICreator.h"
+#include "menus/UITest2.h"
 #include "model/HeliController.h"
 #include "model/ModelContext.h"
 #include "model/ModelContext1.h"
@@ -81,6 +83,8 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
         .field("makerSite", &MainMenu::makerSite);
     registry.add<PurchaseMenu>("PurchaseMenu");
     registry.add<ImportMenu>("ImportMenu");
+    registry.add<UICreator>("UICreator");
+    registry.add<UITest2>("UITest2");
     registry.add<Controller>("Controller");
     registry.add<LevelMenu>("LevelMenu").field("showHelpTime", &LevelMenu::showHelpTime);
     registry.add<FluidVolume>("FluidVolume")

@@ -67,6 +67,41 @@ Rect RectTransform::rectInParent(const Rect& parentRect) const {
     return {min.x, min.y, size.x, size.y};
 }
 
+Rect UiScaleMap::apply(const Rect& rect) const {
+    const Vec2 a = apply(rect.min());
+    const Vec2 b = apply(rect.max());
+    return Rect::fromMinMax(Vec2::min(a, b), Vec2::max(a, b));
+}
+
+UiScaleMap UiScaleMap::scaledAbout(const Vec2& point, const Vec2& by) const {
+    return {Vec2::scale(scale, by), offset + Vec2::scale(Vec2::scale(scale, point), Vec2::one() - by)};
+}
+
+namespace {
+
+/// Scales by the node's own local scale: a node with a RectTransform that is not a root canvas.
+bool appliesOwnScale(const Node& node) {
+    if (node.getComponent<RectTransform>() == nullptr) return false;
+    const Canvas* canvas = node.getComponent<Canvas>();
+    return canvas == nullptr || !canvas->isRootCanvas();
+}
+
+}  // namespace
+
+UiScaleMap RectTransform::scaleMapIn(const Node& node, const Rect& rect, const UiScaleMap& parentMap) {
+    if (!appliesOwnScale(node)) return parentMap;
+    const RectTransform& own = *node.getComponent<RectTransform>();
+    const Vec2 pivotPoint = rect.min() + Vec2::scale(own.pivot(), rect.size());
+    const Vec3& scale = node.localScale();
+    return parentMap.scaledAbout(pivotPoint, {scale.x, scale.y});
+}
+
+UiScaleMap RectTransform::scaleMapOf(const Node& node) {
+    if (const Canvas* canvas = node.getComponent<Canvas>(); canvas != nullptr && canvas->isRootCanvas()) return {};
+    const UiScaleMap parentMap = node.parent() != nullptr ? scaleMapOf(*node.parent()) : UiScaleMap{};
+    return scaleMapIn(node, canvasRectOf(node), parentMap);
+}
+
 Rect RectTransform::canvasRectOf(const Node& node) {
     if (const Canvas* canvas = node.getComponent<Canvas>(); canvas != nullptr && canvas->isRootCanvas())
         return canvas->rootRect();
@@ -81,7 +116,7 @@ Rect RectTransform::canvasRect() const {
 
 Rect RectTransform::screenRect() const {
     const Canvas* canvas = Canvas::rootCanvasOf(node());
-    const Rect rect = canvasRect();
+    const Rect rect = scaleMapOf(node()).apply(canvasRect());
     return canvas != nullptr ? canvas->toScreen(rect) : rect;
 }
 
@@ -90,13 +125,22 @@ void RectTransform::setScreenRect(const Rect& pixels) {
     const Canvas* canvas = Canvas::rootCanvasOf(node());
     float scale = canvas != nullptr ? canvas->scaleFactor() : 1.0f;
     if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
+    // The shown rect is the layout rect scaled by `shown` about its pivot point, then mapped by the parents.
+    const UiScaleMap parentMap = node().parent() != nullptr ? scaleMapOf(*node().parent()) : UiScaleMap{};
+    const UiScaleMap shown = parentMap.scaledAbout(Vec2::zero(), {node().localScale().x, node().localScale().y});
+    if (!shown.showsAnything() || !parentMap.showsAnything()) {
+        Log::warning("RectTransform: '" + node().name() + "' is under a zero scale, no screen rect can place it");
+        return;
+    }
     const Vec2 min = pixels.min() / scale;
     const Vec2 size = pixels.size() / scale;
+    const Vec2 shownPivot = min + Vec2::scale(pivot_, size);
+    const Vec2 pivotPoint = (shownPivot - parentMap.offset) / parentMap.scale;
     const Rect parentRect = node().parent() != nullptr ? canvasRectOf(*node().parent()) : Rect();
     anchorMin_ = Vec2::zero();
     anchorMax_ = Vec2::zero();
-    sizeDelta_ = size;
-    anchoredPosition_ = min - parentRect.min() + Vec2::scale(pivot_, size);
+    sizeDelta_ = size / shown.scale;
+    anchoredPosition_ = pivotPoint - parentRect.min();
 }
 
 }  // namespace rcsim::platform

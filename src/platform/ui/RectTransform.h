@@ -11,9 +11,14 @@
 //   min corner      = a0 + (a1 − a0)·pivot + anchoredPosition − pivot·size
 // Equivalently the rect spans a0 + offsetMin .. a1 + offsetMax. Equal anchors
 // give a fixed size (sizeDelta); anchors (0,0)–(1,1) with zero sizeDelta fill
-// the parent. The node's own position, rotation and scale are not used by the
-// UI. A node without a RectTransform under a canvas takes its parent's rect;
-// the root canvas node's rect is the whole screen.
+// the parent. A node without a RectTransform under a canvas takes its parent's
+// rect; the root canvas node's rect is the whole screen.
+//
+// Scale: the local scale (x, y) of a node with a RectTransform (not the root
+// canvas node) shrinks or grows its rect and everything below it about its
+// pivot point, where it is shown and hit; the layout rects above (canvasRect,
+// sizeDelta, offsets) are before any scale. Texts and slice borders follow
+// the vertical scale. The node's position and rotation are not used by the UI.
 
 #include "platform/math/Rect.h"
 #include "platform/math/Vec2.h"
@@ -23,6 +28,20 @@ namespace rcsim::platform {
 
 class Canvas;
 class Node;
+
+/// Where layout points are shown: p ↦ offset + scale·p (canvas units), the scales of the nodes above applied.
+struct UiScaleMap {
+    Vec2 scale = Vec2::one();
+    Vec2 offset;
+
+    Vec2 apply(const Vec2& point) const { return offset + Vec2::scale(scale, point); }
+    /// The shown rect (min corner below max even when a scale is negative).
+    Rect apply(const Rect& rect) const;
+    /// This map after a scale about a layout point (a node's pivot point and local scale).
+    UiScaleMap scaledAbout(const Vec2& point, const Vec2& by) const;
+    /// False when a scale is zero: nothing below is shown.
+    bool showsAnything() const { return scale.x != 0.0f && scale.y != 0.0f; }
+};
 
 class RectTransform : public Cloneable<RectTransform> {
 public:
@@ -49,19 +68,26 @@ public:
 
     /// This element's rect for a parent rect (both canvas units).
     Rect rectInParent(const Rect& parentRect) const;
-    /// The rect in canvas units from the root canvas's bottom-left, computed from the parents now; the
-    /// parent rect is empty at (0, 0) when there is no canvas above.
+    /// The layout rect in canvas units from the root canvas's bottom-left, computed from the parents now,
+    /// before any node scale; the parent rect is empty at (0, 0) when there is no canvas above.
     Rect canvasRect() const;
-    /// canvasRect() in screen pixels from the bottom-left (rounded when the canvas is pixel-perfect).
+    /// Where the element is shown, in screen pixels from the bottom-left: canvasRect() with the scales of
+    /// this node and the nodes above (rounded when the canvas is pixel-perfect).
     Rect screenRect() const;
-    /// Places the element by a rectangle in screen pixels from the bottom-left, whatever its parents: the
-    /// anchors move to the parent's lower-left corner and the size and position follow the canvas scale
-    /// (the pivot is kept). A non-finite rectangle is refused (log line, placement kept).
+    /// Places the element by a rectangle in screen pixels from the bottom-left, whatever its parents and
+    /// (positive) scales: the anchors move to the parent's lower-left corner and the size and position follow the
+    /// canvas scale (the pivot is kept). A non-finite rectangle, or one under a zero scale, is refused (log
+    /// line, placement kept).
     void setScreenRect(const Rect& pixels);
 
-    /// The rect a node's content is placed in (canvas units): the screen for a root canvas node, the
-    /// RectTransform's rect in its parent's, or the parent's rect for a node without one.
+    /// The rect a node's content is placed in (canvas units, before scales): the screen for a root canvas
+    /// node, the RectTransform's rect in its parent's, or the parent's rect for a node without one.
     static Rect canvasRectOf(const Node& node);
+    /// The map from the layout rects of node's content to where they are shown (its own scale included).
+    static UiScaleMap scaleMapOf(const Node& node);
+    /// The map a node adds below parentMap for its layout rect: its local scale about its pivot point (none
+    /// for a node without a RectTransform or a root canvas node).
+    static UiScaleMap scaleMapIn(const Node& node, const Rect& rect, const UiScaleMap& parentMap);
 
 private:
     bool acceptFinite(const Vec2& value, const char* what) const;

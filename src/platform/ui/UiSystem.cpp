@@ -9,6 +9,7 @@
 #include "platform/ui/UiPaintContext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace rcsim::platform {
@@ -75,21 +76,28 @@ void UiSystem::updateLayout() {
         return a.sortOrder != b.sortOrder ? a.sortOrder < b.sortOrder : a.sequence < b.sequence;
     });
     for (const SortedCanvas& entry : sorted_)
-        layoutNode(entry.canvas->node(), entry.canvas->rootRect(), *entry.canvas, entry.canvas->scaleFactor(), true);
+        layoutNode(entry.canvas->node(), entry.canvas->rootRect(), UiScaleMap{}, *entry.canvas,
+                   entry.canvas->scaleFactor(), true);
 }
 
-void UiSystem::layoutNode(Node& node, const Rect& parentRect, const Canvas& canvas, float scale, bool isCanvasNode) {
+void UiSystem::layoutNode(Node& node, const Rect& parentRect, const UiScaleMap& parentMap, const Canvas& canvas,
+                          float scale, bool isCanvasNode) {
     if (!node.activeInHierarchy()) return;
     Rect rect = parentRect;
-    if (const RectTransform* placement = node.getComponent<RectTransform>(); placement != nullptr && !isCanvasNode)
+    UiScaleMap map = parentMap;
+    if (const RectTransform* placement = node.getComponent<RectTransform>(); placement != nullptr && !isCanvasNode) {
         rect = placement->rectInParent(parentRect);
-    const Rect screenRect = canvas.toScreen(rect, scale);
+        map = RectTransform::scaleMapIn(node, rect, parentMap);
+    }
+    if (!map.showsAnything()) return;
+    const Rect screenRect = canvas.toScreen(map.apply(rect), scale);
+    const float drawScale = scale * std::abs(map.scale.y);
     if (Graphic* graphic = node.getComponent<Graphic>(); graphic != nullptr && graphic->isActiveAndEnabled())
-        drawOrder_.push_back({Handle<Graphic>(graphic), screenRect, scale});
+        drawOrder_.push_back({Handle<Graphic>(graphic), screenRect, drawScale});
     if (Selectable* selectable = node.getComponent<Selectable>();
         selectable != nullptr && selectable->isActiveAndEnabled())
         selectables_.push_back({Handle<Selectable>(selectable), screenRect});
-    for (std::size_t i = 0; i < node.childCount(); ++i) layoutNode(*node.child(i), rect, canvas, scale, false);
+    for (std::size_t i = 0; i < node.childCount(); ++i) layoutNode(*node.child(i), rect, map, canvas, scale, false);
 }
 
 Graphic* UiSystem::raycast(const Vec2& screenPoint) const {

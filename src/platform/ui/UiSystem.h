@@ -32,6 +32,7 @@ class EventSystem;
 class Graphic;
 class Node;
 class Selectable;
+struct UiScaleMap;
 
 class UiSystem : public UiDrawListSource {
 public:
@@ -88,7 +89,8 @@ private:
         float scale = 1.0f;
     };
 
-    void layoutNode(Node& node, const Rect& parentRect, const Canvas& canvas, float scale, bool isCanvasNode);
+    void layoutNode(Node& node, const Rect& parentRect, const UiScaleMap& parentMap, const Canvas& canvas, float scale,
+                    bool isCanvasNode);
 
     FontLibrary fonts_;
     GlyphAtlas atlas_;

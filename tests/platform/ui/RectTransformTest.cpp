@@ -174,5 +174,49 @@ TEST_F(RectTransformOnCanvas, ScreenRectPlacesByPixelsUnderAnyParentAndScale) {
     expectRect(rect.screenRect(), rows.back().pixels);
 }
 
+TEST_F(RectTransformOnCanvas, ScaleShrinksTheRectAndEverythingBelowAboutItsPivot) {
+    pf::Node& canvas = createCanvas();
+    // A panel over the whole canvas, shown at 0.8 about its centre (400, 300).
+    pf::Node& panel = createElement(canvas, "Panel", {0, 0}, {1, 1});
+    panel.setLocalScale({0.8f, 0.8f, 1});
+    pf::Node& button = engine.createNode("Button", &panel);
+    auto& buttonRect = button.addComponent<pf::RectTransform>();
+    buttonRect.setSizeDelta({160, 50});
+    buttonRect.setAnchoredPosition({-100, -100});
+    // Below the button, a label scaled twice about its lower-left corner.
+    pf::Node& label = engine.createNode("Label", &button);
+    auto& labelRect = label.addComponent<pf::RectTransform>();
+    labelRect.setSizeDelta({40, 10});
+    labelRect.setPivot({0, 0});
+    label.setLocalScale({2, 2, 1});
+    struct Row {
+        const char* what;
+        const pf::RectTransform* rect;
+        pf::Rect layout;  ///< canvasRect(): before any scale
+        pf::Rect shown;   ///< screenRect()
+    };
+    const std::vector<Row> rows = {
+        {"panel", panel.getComponent<pf::RectTransform>(), {0, 0, 800, 600}, {80, 60, 640, 480}},
+        // Layout (220, 175, 160, 50), each point pulled to the panel's centre by 0.8.
+        {"button", &buttonRect, {220, 175, 160, 50}, {256, 200, 128, 40}},
+        // Layout (300, 200, 40, 10) in the button; its own scale 2 about (300, 200), then the panel's 0.8.
+        {"label", &labelRect, {300, 200, 40, 10}, {320, 220, 64, 16}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        expectRect(row.rect->canvasRect(), row.layout);
+        expectRect(row.rect->screenRect(), row.shown);
+    }
+    // Placing by pixels under the scaled parents shows the element at those pixels.
+    labelRect.setScreenRect({500, 100, 30, 20});
+    expectRect(labelRect.screenRect(), {500, 100, 30, 20});
+    // Under a zero scale nothing can be placed: the placement stays.
+    panel.setLocalScale({0, 0.8f, 1});
+    const pf::Vec2 kept = labelRect.anchoredPosition();
+    labelRect.setScreenRect({1, 2, 3, 4});
+    EXPECT_EQ(labelRect.anchoredPosition(), kept);
+    EXPECT_TRUE(log.contains("zero scale"));
+}
+
 }  // namespace
 }  // namespace rcsim::test

@@ -80,6 +80,35 @@ TEST_F(UiSystemTest, SlicedImagesKeepTheirBordersAtTheCanvasScale) {
     EXPECT_EQ(vertices[4 * 4 + 2].position, pf::Vec2(800 - 16, 600 - 8));
 }
 
+TEST_F(UiSystemTest, ScaledElementsDrawAndAreHitWhereTheyAreShown) {
+    pf::Node& canvas = createCanvas();
+    pf::Node& panel = createElement(canvas, "Panel", {0, 0}, {1, 1});
+    panel.setLocalScale({0.5f, 0.5f, 1});
+    panel.addComponent<pf::Image>();
+    auto& text = createElement(panel, "Label", {0, 0}, {1, 1}).addComponent<pf::Text>();
+    text.setText("Scaled");
+    text.setFontSize(40);
+    auto& unscaled = createElement(canvas, "Unscaled", {0, 0}, {0.1f, 0.1f}).addComponent<pf::Text>();
+    unscaled.setText("Scaled");
+    unscaled.setFontSize(40);
+    unscaled.setHorizontalOverflow(pf::HorizontalWrapMode::Overflow);
+    frame();
+    const auto vertices = ui->uiDrawList().vertices();
+    ASSERT_FALSE(vertices.empty());
+    // The panel over the middle quarter of the screen.
+    EXPECT_EQ(vertices[0].position, pf::Vec2(200, 150));
+    EXPECT_EQ(vertices[2].position, pf::Vec2(600, 450));
+    // Its text is set at half the size.
+    EXPECT_NEAR(text.layoutResult().size.x, unscaled.layoutResult().size.x / 2, 4.0f);
+    EXPECT_EQ(ui->raycast({210, 160})->node().name(), "Label");
+    EXPECT_EQ(ui->raycast({190, 300}), nullptr) << "outside the shown panel";
+
+    // A zero scale hides the element and everything below it.
+    panel.setLocalScale({0.5f, 0, 1});
+    frame();
+    EXPECT_EQ(ui->raycast({400, 300}), nullptr);
+}
+
 TEST_F(UiSystemTest, ACanvasWithoutTheModuleIsReported) {
     pf::Engine bare;
     bare.createNode("Canvas").addComponent<pf::Canvas>();
