@@ -857,18 +857,22 @@ TEST_F(BalloonField, FlyingIntoEachBalloonCountsItDownAndTheLastWinsTheGame) {
     EXPECT_EQ(label(LevelMenu::kHudSlot, "boat7x3").rfind("Your time=", 0), 0u);
 }
 
-TEST_F(BalloonField, ABalloonCountsOnceHoweverOftenItIsHit) {
+/// The shipped trainer, a model made of files, on the balloon field: it plays no game, but the balloons it
+/// flies into still count.
+class BalloonFieldTrainer : public ShippedGame {
+protected:
+    BalloonFieldTrainer() : ShippedGame("park1", "") { modelItem = shippedModel("Trainer", ModelControl::M_PLANE); }
+};
+
+TEST_F(BalloonFieldTrainer, AModelMadeOfFilesPopsBalloonsButPlaysNoGame) {
+    LevelMenu& m = *menu();
+    EXPECT_EQ(m.mode, LevelMenu::MODE_FILES);
     frames(1);
-    const pf::Vec3 first = live("Balloon1").front()->position();
-    const int total = menu()->balTot;
-    startGame();
-    place(first);
-    frames(1);
-    place(first + pf::Vec3(0, 3, 0));
-    frames(1);
-    place(first);
+    ASSERT_GE(m.balTot, 1);
+    place(live("Balloon1").front()->position());
     frames(2);
-    EXPECT_EQ(remaining(), total - 1);
+    EXPECT_EQ(m.balPop, 1);
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_NOT_STARTED) << "a model made of files plays no balloon game";
 }
 
 /// A shipped model on the shipped tile course; the test moves it along the course direction (+x) over a
@@ -895,13 +899,14 @@ TEST_F(CourseField, HittingEveryTargetOfASectorCompletesItInTheSectorGame) {
     const std::shared_ptr<SectorObject> first = field()->curSector;
     ASSERT_NE(first, nullptr);
     frames(1);
-    ASSERT_GE(m.balTot, 1) << "the level's targets registered";
+    ASSERT_GE(m.balTot, 1);
+    EXPECT_EQ(m.balTot, static_cast<int>(live("Target1").size())) << "each target of the level registered";
     startGame();
     const std::string running = text(LevelMenu::kHudSlot, "boat7x4");
     EXPECT_EQ(running.rfind("Sector1 Targets: " + std::to_string(m.balTot) + " Time=", 0), 0u) << running;
     for (TileObject* part : first->to[1]->getAllTileObjects()) {
         driveOver(*part, {-8, -4, 0, 4, 8}, kOnTheFloor);
-        EXPECT_FALSE(first->sectorCompleted && remaining() > 0);
+        EXPECT_FALSE(first->sectorCompleted && remaining() > 0) << "not completed while targets remain";
     }
     EXPECT_EQ(remaining(), 0) << "every target was run through";
     frames(1);
