@@ -21,8 +21,10 @@
 #include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "play/LevelMenu.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,10 @@ void expectInside(const Difference& d, const pf::Rect& box, const std::string& w
     EXPECT_LE(static_cast<float>(d.maxX), box.x + box.width + margin) << what;
     EXPECT_GE(static_cast<float>(d.minY), box.y - margin) << what;
     EXPECT_LE(static_cast<float>(d.maxY), box.y + box.height + margin) << what;
+}
+
+bool overlap(const pf::Rect& a, const pf::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 /// The screen box of the corners of a world box seen by camera; false when a corner lies behind it.
@@ -193,8 +199,14 @@ protected:
     }
     /// The node of a HUD element by its name.
     pf::Node* hudElement(const char* name) { return menu->page(LevelMenu::kHudSlot)->getObject(name); }
-    pf::Rect screenRectOf(pf::Node* element) {
-        const pf::RectTransform* rect = element != nullptr ? element->getComponent<pf::RectTransform>() : nullptr;
+    /// Where an element of a page stands on the screen: its button's or text's own rectangle (the page
+    /// keeps the element's full-screen wrapper).
+    static pf::Rect screenRectOf(const pf::Node* element) {
+        if (element == nullptr) return {};
+        const pf::Component* part = element->getComponentInChildren<pf::Button>();
+        if (part == nullptr) part = element->getComponentInChildren<pf::Text>();
+        const pf::Node& placed = part != nullptr ? part->node() : *element;
+        const auto* rect = placed.getComponent<pf::RectTransform>();
         return rect != nullptr ? rect->screenRect() : pf::Rect();
     }
 
@@ -258,6 +270,20 @@ TEST_F(PlayScreenImage, EveryCameraModeShowsTheModelTheHudAndTheInset) {
             const Difference model = compare(with, withoutModel, whole, insetShown ? &inset : nullptr);
             EXPECT_GE(model.count, 20) << "the model is in view";
             expectInside(model, box, "the model's pixels lie where it projects");
+        }
+        if (insetShown) {
+            // Under the HUD's see-through close-up switch (made unless the screen opened in the follow), clear
+            // of every other button.
+            if (const pf::Node* toggle = hudElement("cam")) {
+                const pf::Vec2 middle(inset.x + inset.width / 2, inset.y + inset.height / 2);
+                EXPECT_TRUE(screenRectOf(toggle).contains(middle));
+            }
+            for (const pf::Handle<pf::Node>& element : menu->page(LevelMenu::kHudSlot)->goList) {
+                const pf::Node* node = element.get();
+                if (node == nullptr || node->name() == "cam" || node->getComponentInChildren<pf::Button>() == nullptr)
+                    continue;
+                EXPECT_FALSE(overlap(screenRectOf(element.get()), inset)) << node->name() << " covers the inset";
+            }
         }
         if (insetShown && row.insetClear) {
             const Difference close = compare(with, withoutModel, inset);
