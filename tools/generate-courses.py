@@ -12,7 +12,8 @@ Every tile is a 20 m square channel of water (the floor 1.5 m below the
 surface, walls along the sides that do not join the next tile) at the
 course's start height; the course runs toward +x through its gate tiles.
 Sector n is an entry gate, level n ("CustomLevel<n>") and an exit gate; the
-last level is the one without a text after it. Only the Python standard
+last level is the one without a text after it. The field is played as the
+sector-target game: every straight tile carries a target to run through. Only the Python standard
 library is used and the output is byte-for-byte reproducible. A run replaces
 exactly what it writes.
 
@@ -100,6 +101,16 @@ def buoy(name, x, z):
     return box(name, (x, 0.15, z), (0.3, 0.5, 0.3), "buoy")
 
 
+def target(name, x, z):
+    """A target of the sector game: a box just above the surface, and a trigger from the floor to above
+    the box, so that a boat on the water and a car on the floor both hit it running down the channel."""
+    marker = box("Marker", (0, 0.5, 0), (0.6, 0.6, 0.6), "target", collider=False)
+    return {"name": name, "position": [x, -0.25, z], "children": [marker],
+            "components": [{"type": "BoxCollider", "fields": {"center": [0, 0, 0], "size": [2.4, 1.3, 2.4],
+                                                              "isTrigger": True}},
+                           {"type": "Balloon"}]}
+
+
 def bar(name, x):
     """A gate bar across the channel; lowered, it sinks below the floor."""
     return box(name, (x, 0.5, 0), (0.2, 0.3, 2 * HALF), "bar")
@@ -107,7 +118,7 @@ def bar(name, x):
 
 TILE_PREFABS = {
     # Straight along x: walls on the two sides.
-    "Hor1": tile("Hor1", ["+z", "-z"]),
+    "Hor1": tile("Hor1", ["+z", "-z"], [target("Target1", 0, 0)]),
     "Buoys1": tile("Buoys1", ["+z", "-z"], [buoy("Buoy1", -2, 2), buoy("Buoy2", 2, -2)]),
     # Corners: RU enters through -x and leaves through +z, UR enters through -z and leaves through +x.
     "SECorner1": tile("SECorner1", ["+x", "-z"]),
@@ -128,7 +139,7 @@ TEXTS = {
 FIELD_FILES = {
     "desc.txt": text(["Tile Course", "A water channel course with gates, built sector by sector", "Free"]),
     "productId.txt": text(["tilecourse1"]),
-    "params.txt": text(["conentType 4", "gameType 0", "landPlaneFlag 0", "landHeliFlag 0", "landBoatFlag 1",
+    "params.txt": text(["conentType 4", "gameType 2", "landPlaneFlag 0", "landHeliFlag 0", "landBoatFlag 1",
                         "landCarFlag 1", "modelStartPos 0 -1.6 0"]),
 }
 
@@ -144,7 +155,7 @@ def generate(out):
     (field / "TileManager.prefab").write_bytes(json_bytes({"name": "TileManager",
                                                            "components": [{"type": "WorldControl"}]}))
     for name, texture in (("floor", "sand"), ("wall-default", "concrete"), ("water", "water"),
-                          ("buoy", "paint-orange"), ("bar", "paint-red")):
+                          ("buoy", "paint-orange"), ("bar", "paint-red"), ("target", "paint-yellow")):
         mat = material("Default-Wall" if name == "wall-default" else name, texture)
         (field / "materials" / (name + ".mat")).write_bytes(json_bytes(mat))
     (out / WALL_MATERIAL / "WallMaterial.mat").write_bytes(json_bytes(material("WallMaterial", "paint-white")))

@@ -5,7 +5,7 @@ objects (floor, water, decorations) and the initial content archives.
 
     resources/models/models.txt              one model folder per line (also the models made of files)
     resources/models/<Model>/                desc, productId, image, params, Prefab
-    resources/landscapes/landscapes.txt      one field folder per line
+    resources/landscapes/landscapes.txt      one field folder per line (the tile courses last)
     resources/landscapes/<Field>/            desc, productId, image, params, and by content type
                                              Prefab, ObjectsBase, ObjectsAir, ObjectsWater
     resources/landscapes/Common/             meshes, textures, materials, Floor, WaterObject,
@@ -514,6 +514,25 @@ FILE_MODELS = [
     "Boat",
 ]
 
+# Tile courses, written by tools/generate-courses.py: each folder named here goes in the field index after
+# the fields below.
+COURSE_FIELDS = [
+    "TileCourse",
+]
+
+# The park's balloon game: balloons float over the park, x, height above the ground, z (m).
+PARK_BALLOONS = [(0, 4, 12), (-8, 6, 20), (8, 5, 26), (-14, 8, 34), (14, 7, 40), (0, 10, 48)]
+
+
+def balloon(name, x, height, z):
+    """A balloon of the timed game: a red box whose trigger sphere, a little wider, pops it."""
+    node = block(name, (x, GROUND_Y + height, z), (0.8, 0.8, 0.8), "paint-red", collider=False)
+    node["components"] = [{"type": "SphereCollider", "fields": {"center": [0, 0, 0], "radius": 0.8,
+                                                                 "isTrigger": True}},
+                          {"type": "Balloon"}]
+    return node
+
+
 FIELDS = [
     {
         "folder": "Airfield", "id": "airfield1",
@@ -555,8 +574,8 @@ FIELDS = [
     },
     {
         "folder": "Park", "id": "park1",
-        "desc": ["Park", "A park with trees, a pond and pylons", "Free"],
-        "params": ["conentType 5", "gameType 0", "landPlaneFlag 1", "landHeliFlag 1", "landBoatFlag 0",
+        "desc": ["Park", "A park with trees, a pond, pylons and balloons to pop", "Free"],
+        "params": ["conentType 5", "gameType 1", "landPlaneFlag 1", "landHeliFlag 1", "landBoatFlag 0",
                    "landCarFlag 0"],
         "picture": ((150, 190, 235), (70, 140, 55), (40, 100, 40)),
         "ObjectsBase": prefab("ParkBase", [
@@ -568,6 +587,7 @@ FIELDS = [
         "ObjectsAir": prefab("ParkAir", [
             block("PylonWest", (-30, GROUND_Y + 4, 50), (0.6, 8, 0.6), "paint-yellow"),
             block("PylonEast", (30, GROUND_Y + 4, 50), (0.6, 8, 0.6), "paint-yellow"),
+            *[balloon("Balloon%d" % n, *at) for n, at in enumerate(PARK_BALLOONS, 1)],
         ]),
         "ObjectsWater": prefab("ParkPond", [
             dict(water("PondWater", GROUND_Y + 0.02), scale=[0.1, 1, 0.1]),
@@ -613,6 +633,8 @@ def generate(out):
         index = [kind + "/" + item["folder"] for item in items]
         if kind == "models":
             index += ["models/" + folder for folder in FILE_MODELS]
+        else:
+            index += ["landscapes/" + folder for folder in COURSE_FIELDS]
         (out / kind).mkdir(parents=True, exist_ok=True)
         (out / kind / (kind + ".txt")).write_bytes(text(index))
         for item in items:

@@ -31,3 +31,18 @@ png('SpriteWBTrans20.png', 32, 32, outlined)
 
 # Round knob for slider handles.
 png('Knob.png', 32, 32, lambda x, y: (255, 255, 255, round(255 * rounded_coverage(x, y, 32, 32, 16))))
+
+# Touch-stick knob: a round white thumb pad with a darker rim, drawn over its base.
+def stick_knob(x, y):
+    outer = rounded_coverage(x, y, 64, 64, 32)
+    inner = rounded_coverage(x - 6, y - 6, 52, 52, 26) if 6 <= x < 58 and 6 <= y < 58 else 0.0
+    grey = round(255 - 80 * (outer - inner))
+    return (grey, grey, grey, round(255 * 0.85 * outer))
+png('StickKnob.png', 64, 64, stick_knob)
+
+# Touch-stick base: a white ring (4 px) around a 25 % white disc, the knob's range of travel.
+def stick_base(x, y):
+    outer = rounded_coverage(x, y, 128, 128, 64)
+    inner = rounded_coverage(x - 4, y - 4, 120, 120, 60) if 4 <= x < 124 and 4 <= y < 124 else 0.0
+    return (255, 255, 255, round(255 * (outer * (1 - inner) + inner * 0.25)))
+png('StickBase.png', 128, 128, stick_base)

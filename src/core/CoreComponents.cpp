@@ -21,9 +21,12 @@
 #include "model/RotCube.h"
 #include "model/Rotate.h"
 #include "model/Sphere.h"
+#include "platform/math/Rect.h"
+#include "platform/math/Vec4.h"
 #include "platform/res/ComponentRegistry.h"
 #include "platform/res/Prefab.h"
 #include "play/AutoPilot.h"
+#include "play/Balloon.h"
 #include "play/CamStickControl.h"
 #include "play/CloseUpCam.h"
 #include "play/GateControl.h"
@@ -32,12 +35,13 @@
 #include "play/ScreenShot.h"
 #include "play/Servo.h"
 #include "play/Shadow.h"
-#include "play/SwipeControl.h"
 #include "play/ShowFPS.h"
+#include "play/SwipeControl.h"
 #include "play/WinsockCam.h"
 #include "play/WinsockControl.h"
 #include "play/WorldControl.h"
 #include "radio/Controller.h"
+#include "radio/Joystick.h"
 
 namespace rcsim {
 
@@ -86,7 +90,19 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
     registry.add<UICreator>("UICreator");
     registry.add<UITest2>("UITest2");
     registry.add<Controller>("Controller");
+    registry.add<Joystick>("Joystick")
+        .field("xChannel", &Joystick::xChannel)
+        .field("yChannel", &Joystick::yChannel)
+        .field("touchzoneRelPos",
+               [](Joystick& stick, const pf::Vec4& zone) {
+                   stick.touchzoneRelPos = pf::Rect(zone.x, zone.y, zone.z, zone.w);
+               })
+        .field("deadZone", &Joystick::deadZone)
+        .field("normalize", &Joystick::normalize)
+        .field("timeX", &Joystick::timeX)
+        .field("timeY", &Joystick::timeY);
     registry.add<LevelMenu>("LevelMenu").field("showHelpTime", &LevelMenu::showHelpTime);
+    registry.add<Balloon>("Balloon");
     registry.add<FluidVolume>("FluidVolume")
         .field("density", &FluidVolume::setDensity)
         .field("waveAmplitude", &FluidVolume::setWaveAmplitude)

@@ -19,6 +19,7 @@
 #include "platform/res/Prefab.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
+#include "platform/ui/Graphic.h"
 #include "play/WorldControl.h"
 #include "radio/Controller.h"
 
@@ -30,6 +31,7 @@ namespace {
 constexpr const char* kCameraName = "GameCamera";
 constexpr float kAmbientGrey = 0.5f;
 constexpr float kMinSpeedFps = 23;  ///< the speed readout needs a frame rate above this
+constexpr std::array<const char*, 4> kStickPictures = {"LStick", "RStick", "LStickBase", "RStickBase"};
 
 std::string whole(long long value) {
     return pf::TextNumbers::format(value);
@@ -115,6 +117,12 @@ void LevelMenu::awake() {
 
 void LevelMenu::start() {
     inited = 0;
+    for (std::size_t i = 0; i < kStickPictures.size(); ++i)
+        if (const pf::Node* node = engine().find(kStickPictures[i]))
+            if (pf::Graphic* picture = node->getComponent<pf::Graphic>())
+                stickPictures_[i] = picture->handle<pf::Graphic>();
+    if (const pf::Node* node = engine().find("CloseUpCam"))
+        if (pf::Camera* camera = node->getComponent<pf::Camera>()) closeUpCamera_ = camera->handle<pf::Camera>();
     if (Context* ctx = context(); ctx != nullptr && ctx->addMan) ctx->addMan->loadCount += 1;
     setCameraClear(engine(), pf::CameraClearFlags::Nothing);  // no frame is cleared before set-up
 }
@@ -126,6 +134,8 @@ void LevelMenu::onDestroy() {
 void LevelMenu::update() {
     Context* ctx = context();
     if (ctx == nullptr || !ctx->ctl) return;
+    showTouchSticks(*ctx);
+    showCloseUp(*ctx);
     const float dt = engine().time().deltaTime();
     if (ctx->addMan) {
         ctx->addMan->Update(dt, static_cast<float>(Context::LEVEL_PLAY), false);
@@ -152,6 +162,20 @@ void LevelMenu::update() {
     }
     menuState = static_cast<float>(ctx->gType);
     stepGameClock(*ctx, dt);
+}
+
+void LevelMenu::showTouchSticks(const Context& ctx) {
+    const bool shown = ctx.showControlSticks == 1 && ctx.controllerType == 0;
+    for (const pf::Handle<pf::Graphic>& handle : stickPictures_)
+        if (pf::Graphic* picture = handle.get()) picture->setEnabled(shown);
+}
+
+void LevelMenu::showCloseUp(const Context& ctx) {
+    pf::Camera* inset = closeUpCamera_.get();
+    if (inset == nullptr || ctx.demoMode >= 2) return;  // a demonstration keeps the inset off by itself
+    const bool vehicle = ctx.mType == ModelControl::M_BOAT || ctx.mType == ModelControl::M_CAR;
+    const bool ridesOrChases = ctx.camMode == 3 || ctx.camMode == 4;
+    inset->setEnabled(ctx.showCloseCam && !vehicle && !ridesOrChases);
 }
 
 void LevelMenu::init() {

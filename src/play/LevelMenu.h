@@ -5,8 +5,9 @@
 // bottom row (hide, touch sticks, help), the left column (home, reset,
 // autopilot), the right column (throttle hold or gear, idle-up or flaps,
 // smoke) or the transformation switches of a convertible model, the speed and
-// height readouts and the control help panel. Each frame it ticks the
-// advertisement scheduler and its pages, counts the help panel down, runs the
+// height readouts and the control help panel. Each frame it shows or hides the
+// touch-stick pictures and the close-up inset, ticks the advertisement
+// scheduler and its pages, counts the help panel down, runs the
 // crash sequence (2 s of tumbling, the crash page, then the game stands still
 // at 3 s) and leaves for the main menu on the back key.
 //
@@ -23,6 +24,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace rcsim::platform {
+class Camera;
+class Graphic;
+}  // namespace rcsim::platform
 
 namespace rcsim {
 
@@ -162,6 +168,11 @@ private:
     void tickPages();
     /// The field's tile course from the game context, while none is held.
     void takeWorldControl(Context& ctx);
+    /// The touch-stick pictures are drawn while the sticks are shown and touch is the chosen controller.
+    void showTouchSticks(const Context& ctx);
+    /// The close-up inset is drawn while the user's switch says so, but never for boats and cars nor while
+    /// the game camera rides or chases the model (modes 3 and 4).
+    void showCloseUp(const Context& ctx);
     void handleModelCrash(Context& ctx);
     void leaveTo(int screen, const char* event);
 
@@ -204,7 +215,10 @@ private:
     std::unique_ptr<UIStyle> helpSprite_;         ///< the touch help areas' outlined button
     std::unique_ptr<UIStyle> panelSprite_;        ///< the autopilot panels' background
     std::vector<std::unique_ptr<UIMenu>> mn_;
-    bool setupFailed_ = false;  ///< the canvas could not be built: never set up again
+    /// The pictures of "LStick", "RStick", "LStickBase" and "RStickBase" (null where the scene has none).
+    std::array<pf::Handle<pf::Graphic>, 4> stickPictures_;
+    pf::Handle<pf::Camera> closeUpCamera_;  ///< the camera of "CloseUpCam", null where the scene has none
+    bool setupFailed_ = false;              ///< the canvas could not be built: never set up again
 };
 
 }  // namespace rcsim

@@ -147,7 +147,9 @@ void served(const std::string& binary, const fs::path& tree) {
               "Catalogue models (14): Sport Plane, Stock Helicopter, Stock Boat, Stock Plane, Stock Car, "
               "Quadcopter, Helicopter, Trainer, Car, Boat, Trainer, Hornet, Skiff, Buggy"),
           "the server's models are listed after the shipped ones", run);
-    check(has(run.log, "Catalogue fields (7): Airfield, Harbour, Boat Track, Park, Car Field, Meadow, Lake"),
+    check(has(run.log,
+              "Catalogue fields (8): Airfield, Harbour, Boat Track, Park, Car Field, Tile Course, Meadow, "
+              "Lake"),
           "the server's fields are listed after the shipped ones", run);
 }
 

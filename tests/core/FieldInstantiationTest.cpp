@@ -1,7 +1,7 @@
 #include "core/Context.h"
 #include "core/GameItem.h"
-#include "model/ModelControl.h"
 #include "core/StartupFixture.h"
+#include "model/ModelControl.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/res/Prefab.h"
@@ -47,6 +47,7 @@ TEST(FieldInstantiation, ContentTypeAndModelKindChooseTheObjects) {
         int kind;
         int transState;
         int lType;
+        int gType;
         std::vector<std::string> present;
         std::vector<std::string> absent;
     };
@@ -56,41 +57,98 @@ TEST(FieldInstantiation, ContentTypeAndModelKindChooseTheObjects) {
          ModelControl::M_PLANE,
          0,
          Context::L_DEFAULT,
+         Context::G_DEFAULT,
          {"Airfield(Clone)", "Runway", "GrassFloor"},
          {"ObjectsWater", "HeliPad(Clone)"}},
-        {"airfield1", ModelControl::M_HELI, 0, Context::L_DEFAULT, {"GrassFloor", "HeliPad(Clone)"}, {"ObjectsWater"}},
-        {"airfield1", ModelControl::M_TRANS, 4, Context::L_DEFAULT, {"GrassFloor", "HeliPad(Clone)"}, {}},
+        {"airfield1",
+         ModelControl::M_HELI,
+         0,
+         Context::L_DEFAULT,
+         Context::G_DEFAULT,
+         {"GrassFloor", "HeliPad(Clone)"},
+         {"ObjectsWater"}},
+        {"airfield1",
+         ModelControl::M_TRANS,
+         4,
+         Context::L_DEFAULT,
+         Context::G_DEFAULT,
+         {"GrassFloor", "HeliPad(Clone)"},
+         {}},
         // A default field with water: the common water object, whatever the model.
         {"harbour1",
          ModelControl::M_BOAT,
          0,
          Context::L_DEFAULT,
+         Context::G_DEFAULT,
          {"Harbour(Clone)", "ObjectsWater", "Water"},
          {"GrassFloor"}},
-        {"harbour1", ModelControl::M_PLANE, 0, Context::L_DEFAULT, {"ObjectsWater"}, {"GrassFloor"}},
+        {"harbour1",
+         ModelControl::M_PLANE,
+         0,
+         Context::L_DEFAULT,
+         Context::G_DEFAULT,
+         {"ObjectsWater"},
+         {"GrassFloor"}},
         // A boats track: its own water objects for boats, cars and transformed convertibles, else the floor.
         {"boattrack1",
          ModelControl::M_BOAT,
          0,
          Context::L_BOATS_TRACK,
+         Context::G_DEFAULT,
          {"BoatTrack(Clone)", "ObjectsWater", "Buoy0"},
          {"GrassFloor"}},
-        {"boattrack1", ModelControl::M_CAR, 0, Context::L_BOATS_TRACK, {"ObjectsWater"}, {"GrassFloor"}},
-        {"boattrack1", ModelControl::M_TRANS, 8, Context::L_BOATS_TRACK, {"ObjectsWater"}, {"GrassFloor"}},
-        {"boattrack1", ModelControl::M_HELI, 0, Context::L_BOATS_TRACK, {"GrassFloor"}, {"ObjectsWater"}},
-        // A custom field: base objects, then air objects, or water objects for a boat; no default floor.
+        {"boattrack1",
+         ModelControl::M_CAR,
+         0,
+         Context::L_BOATS_TRACK,
+         Context::G_DEFAULT,
+         {"ObjectsWater"},
+         {"GrassFloor"}},
+        {"boattrack1",
+         ModelControl::M_TRANS,
+         8,
+         Context::L_BOATS_TRACK,
+         Context::G_DEFAULT,
+         {"ObjectsWater"},
+         {"GrassFloor"}},
+        {"boattrack1",
+         ModelControl::M_HELI,
+         0,
+         Context::L_BOATS_TRACK,
+         Context::G_DEFAULT,
+         {"GrassFloor"},
+         {"ObjectsWater"}},
+        // The tile course: the object that carries its course world, for any model.
+        {"tilecourse1",
+         ModelControl::M_CAR,
+         0,
+         Context::L_BOATS_TRACK,
+         Context::G_BALPOP2,
+         {"TileManager(Clone)"},
+         {"GrassFloor"}},
+        {"tilecourse1",
+         ModelControl::M_PLANE,
+         0,
+         Context::L_BOATS_TRACK,
+         Context::G_BALPOP2,
+         {"GrassFloor", "TileManager(Clone)"},
+         {}},
+        // A custom field: base objects, then air objects (the balloons of its game among them), or water
+        // objects for a boat; no default floor.
         {"park1",
          ModelControl::M_PLANE,
          0,
          Context::L_CUSTOM,
-         {"ParkBase(Clone)", "ObjectsAir", "Sky Dome"},
+         Context::G_BALPOP1,
+         {"ParkBase(Clone)", "ObjectsAir", "Sky Dome", "Balloon1"},
          {"ObjectsWater", "GrassFloor"}},
         {"park1",
          ModelControl::M_BOAT,
          0,
          Context::L_CUSTOM,
+         Context::G_BALPOP1,
          {"ParkBase(Clone)", "ObjectsWater", "PondWater"},
-         {"ObjectsAir", "GrassFloor"}},
+         {"ObjectsAir", "GrassFloor", "Balloon1"}},
     };
     for (const Row& row : rows) {
         FieldScene scene(row.field);
@@ -103,7 +161,7 @@ TEST(FieldInstantiation, ContentTypeAndModelKindChooseTheObjects) {
 
         SCOPED_TRACE(row.field + " kind " + std::to_string(row.kind));
         EXPECT_EQ(ctx.lType, row.lType);
-        EXPECT_EQ(ctx.gType, Context::G_DEFAULT);
+        EXPECT_EQ(ctx.gType, row.gType);
         for (const std::string& name : row.present) EXPECT_NE(scene.find(name), nullptr) << name;
         for (const std::string& name : row.absent) EXPECT_EQ(scene.find(name), nullptr) << name;
         if (pf::Node* land = ctx.landscape.get()) {

@@ -7,29 +7,41 @@
 #include "core/UIMenu.h"
 #include "menus/PurchaseMenu.h"
 #include "model/ModelControl.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/io/Preferences.h"
 #include "platform/io/TextNumbers.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
 #include "platform/res/Prefab.h"
 #include "platform/res/Resources.h"
 #include "platform/res/Screens.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "play/GateControl.h"
 #include "play/SectorObject.h"
+#include "play/TileObject.h"
 #include "play/WorldControl.h"
 #include "radio/Controller.h"
+#include "radio/Joystick.h"
 #include "radio/SimReceiver.h"
+#include "radio/SimTransmiter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rcsim::test {
@@ -69,9 +81,17 @@ protected:
         ctx.loadContent();
         ctx.curLandscape = 0;
         for (std::size_t i = 0; i < ctx.landItems.size(); ++i)
-            if (ctx.landItems[i]->productIdentifier == "airfield1") ctx.curLandscape = static_cast<int>(i);
-        ctx.modelItems = {modelItem};
-        ctx.curModel = 0;
+            if (ctx.landItems[i]->productIdentifier == fieldId) ctx.curLandscape = static_cast<int>(i);
+        ASSERT_EQ(ctx.getLandGameItem(ctx.curLandscape)->productIdentifier, fieldId);
+        if (catalogueModel.empty()) {
+            ctx.modelItems = {modelItem};
+            ctx.curModel = 0;
+        } else {
+            ctx.curModel = -1;
+            for (std::size_t i = 0; i < ctx.modelItems.size(); ++i)
+                if (ctx.modelItems[i]->productIdentifier == catalogueModel) ctx.curModel = static_cast<int>(i);
+            ASSERT_GE(ctx.curModel, 0) << catalogueModel;
+        }
         if (!storedAutopilot.empty())
             ctx.preferences().setString("AutoPilot" + modelItem->productIdentifier, storedAutopilot);
         ctx.loadScreen(Context::LEVEL_PLAY);
@@ -119,7 +139,9 @@ protected:
     static constexpr float kFrame = 1.0f / 60;  ///< the fixture's frame length
     StartupFixture fixture;
     std::shared_ptr<GameItem> modelItem = testPlane();
-    std::string storedAutopilot;  ///< the model's stored autopilot settings, when not empty
+    std::string storedAutopilot;        ///< the model's stored autopilot settings, when not empty
+    std::string fieldId = "airfield1";  ///< the field chosen from the shipped catalogue
+    std::string catalogueModel;         ///< when not empty, the shipped model of that id instead of modelItem
 };
 
 TEST_F(PlayScreen, APlaneMadeOfFilesOpensWithItsHudReadoutsAndHelp) {
@@ -483,6 +505,112 @@ TEST_F(HeliPanel, PresetsSetTheHelicopterValuesAndTheHeightButton) {
     EXPECT_FLOAT_EQ(slider(LevelMenu::kApHeliSlot, "slider1")->value(), 1);
 }
 
+TEST_F(PlayScreen, TheCloseUpInsetFollowsItsSwitchButNotForVehiclesNorWhenRidingOrChasing) {
+    struct Row {
+        const char* what;
+        bool pressCam;  ///< the HUD's close-up switch is pressed first
+        float camMode;
+        int kind;
+        bool shown;
+    };
+    const std::vector<Row> rows = {
+        {"on at the start", false, 1, ModelControl::M_PLANE, true},
+        {"the switch turns it off", true, 1, ModelControl::M_PLANE, false},
+        {"and on again", true, 2, ModelControl::M_PLANE, true},
+        {"riding on the model", false, 3, ModelControl::M_PLANE, false},
+        {"chasing the model", false, 4, ModelControl::M_PLANE, false},
+        {"a far follow keeps it", false, 5, ModelControl::M_HELI, true},
+        {"a boat", false, 1, ModelControl::M_BOAT, false},
+        {"a car", false, 1, ModelControl::M_CAR, false},
+    };
+    Context& ctx = fixture.context();
+    const pf::Camera* inset = fixture.engine().find("CloseUpCam")->getComponent<pf::Camera>();
+    ASSERT_NE(inset, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.pressCam) press(LevelMenu::kHudSlot, "cam");
+        ctx.camMode = row.camMode;
+        ctx.mType = row.kind;
+        frames(1);
+        EXPECT_EQ(inset->enabled(), row.shown);
+    }
+}
+
+/// The shipped trainer on the play screen, its touch sticks fed by a script.
+class TouchSticks : public PlayScreen {
+protected:
+    TouchSticks() { modelItem = shippedModel("Trainer", ModelControl::M_PLANE); }
+    void play(std::string_view script) {
+        pf::ScriptedInput scripted = pf::ScriptedInput::parse(script, "touch script");
+        ASSERT_TRUE(scripted.errors().empty());
+        fixture.engine().module<pf::Input>()->addSource(std::make_unique<pf::ScriptedInput>(std::move(scripted)));
+    }
+    SimTransmiter& transmitter() {
+        ModelControl* model = menu()->mc.get();
+        if (model == nullptr || !model->transmiters || model->transmiters->empty())
+            throw std::runtime_error("the trainer has no transmitter");
+        return *model->transmiters->front();
+    }
+    bool pictureShown(const char* name) {
+        const pf::Node* node = fixture.engine().find(name);
+        const pf::Graphic* picture = node != nullptr ? node->getComponent<pf::Graphic>() : nullptr;
+        return picture != nullptr && picture->enabled();
+    }
+};
+
+TEST_F(TouchSticks, ADragOnTheRightStickMovesTheTrainersAileronAndElevator) {
+    const Context& ctx = fixture.context();
+    ASSERT_TRUE(ctx.ctl.get()->jsR) << "the hub found its sticks";
+    EXPECT_NEAR(transmitter().getControlData(11), 0, 1e-4f);
+    EXPECT_NEAR(transmitter().getControlData(12), 0, 1e-4f);
+    // An 800 x 600 screen of 96 dpi (a 10-inch tablet) at medium sensitivity: a reach of int(0.3 x 0.66 x 600)
+    // = 118 pixels, so 59 pixels of travel are full deflection. The right stick stands at (640, 180).
+    fixture.context().controllerType = 0;  // the user chose the touch sticks (the desktop's default is keys)
+    play(
+        "0 touch 0 down 640 180\n"
+        "1 touch 0 move 670 195\n"
+        "2 touch 0 move 699 209\n");
+    frames(6);
+    const Joystick& right = *ctx.ctl.get()->jsR.get();
+    EXPECT_NEAR(right.position.x, 1, 1e-4f);
+    EXPECT_NEAR(right.position.y, 29 / 59.0f, 1e-4f);
+    // Stick mode 2: the right stick is aileron and elevator, sampled by the model's transmitter (which takes
+    // the aileron with the opposite sign).
+    EXPECT_NEAR(ctx.ctl.get()->getAxis(1), 1, 1e-3f);
+    EXPECT_NEAR(transmitter().getControlData(11), -1, 1e-3f);
+    EXPECT_GT(transmitter().getControlData(12), 0.3f);
+    EXPECT_GT(std::abs(transmitter().getControlData(1)), 0.3f) << "the shaped aileron channel follows";
+    play("0 touch 0 up 699 209\n");
+    frames(4);
+    EXPECT_NEAR(transmitter().getControlData(11), 0, 1e-4f) << "the stick springs back";
+}
+
+TEST_F(TouchSticks, ThePicturesShowOnlyWhileTheSticksAreShownAndTouchIsTheController) {
+    struct Row {
+        const char* what;
+        float controllerType;
+        bool pressSticksButton;
+        bool shown;
+    };
+    const std::vector<Row> rows = {
+        {"the user's option shows them with touch", 0, false, true},
+        {"the sticks button hides them", 0, true, false},
+        {"and shows them again", 0, true, true},
+        {"a game pad hides them", 1, false, false},
+        {"the keyboard hides them", 2, false, false},
+    };
+    Context& ctx = fixture.context();
+    ASSERT_EQ(ctx.showControlSticks, 1) << "copied from the user's option at set-up";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ctx.controllerType = row.controllerType;
+        if (row.pressSticksButton) press(LevelMenu::kHudSlot, "sticks");
+        frames(1);
+        for (const char* name : {"LStick", "RStick", "LStickBase", "RStickBase"})
+            EXPECT_EQ(pictureShown(name), row.shown) << name;
+    }
+}
+
 TEST_F(PlayScreen, WithoutACatalogueItemTheSettingsAreNeitherReadNorStored) {
     Context& ctx = fixture.context();
     LevelMenu& m = *menu();
@@ -658,6 +786,170 @@ TEST_F(GameScreen, TheCameraButtonCyclesFourModesAndTheControlButtonFlipsTiltAnd
     press(LevelMenu::kHudSlot, "boatctl");
     EXPECT_FLOAT_EQ(fixture.context().getGX().getControlSource(), 0);
     EXPECT_EQ(label(LevelMenu::kHudSlot, "boatctl"), "Jstk");
+}
+
+/// A shipped stock model on a shipped game field, both chosen from the catalogue; the test moves the model by
+/// hand, as flying or driving it would.
+class ShippedGame : public PlayScreen {
+protected:
+    ShippedGame(std::string field, std::string model) {
+        fieldId = std::move(field);
+        catalogueModel = std::move(model);
+    }
+    /// Puts the model at rest at a world point; its next physics step finds it there.
+    void place(const pf::Vec3& at) {
+        pf::Node* object = fixture.context().modelObject.get();
+        ASSERT_NE(object, nullptr);
+        object->setPosition(at);
+        if (auto* body = object->getComponent<pf::RigidBody>()) {
+            body->setVelocity(pf::Vec3());
+            body->setAngularVelocity(pf::Vec3());
+        }
+    }
+    /// Starts the game with the HUD's start button, past the countdown.
+    void startGame() {
+        press(LevelMenu::kHudSlot, "boat7x2");
+        frames(1);
+        ASSERT_EQ(menu()->gameState, LevelMenu::GAME_RUNNING);
+    }
+    int remaining() { return menu()->balTot - menu()->balPop; }
+    /// Live nodes of this name.
+    std::vector<pf::Node*> live(const std::string& name) {
+        std::vector<pf::Node*> found;
+        const std::function<void(pf::Node&)> visit = [&](pf::Node& node) {
+            if (node.name() == name && !node.isDestroying()) found.push_back(&node);
+            for (std::size_t i = 0; i < node.childCount(); ++i) visit(*node.child(i));
+        };
+        for (pf::Node* root : fixture.engine().roots()) visit(*root);
+        return found;
+    }
+};
+
+class BalloonField : public ShippedGame {
+protected:
+    BalloonField() : ShippedGame("park1", "stockheli1") {}
+};
+
+TEST_F(BalloonField, FlyingIntoEachBalloonCountsItDownAndTheLastWinsTheGame) {
+    LevelMenu& m = *menu();
+    ASSERT_EQ(m.mode, LevelMenu::MODE_BALLOONS);
+    frames(1);
+    std::vector<pf::Vec3> where;  // the field's balloons, "Balloon1" on
+    for (int n = 1; !live("Balloon" + std::to_string(n)).empty(); ++n)
+        where.push_back(live("Balloon" + std::to_string(n)).front()->position());
+    ASSERT_GE(where.size(), 3u);
+    EXPECT_EQ(m.balTot, static_cast<int>(where.size())) << "every balloon registered itself";
+    startGame();
+    for (std::size_t i = 0; i < where.size(); ++i) {
+        SCOPED_TRACE("balloon " + std::to_string(i + 1));
+        place(where[i]);
+        frames(2);
+        EXPECT_EQ(remaining(), static_cast<int>(where.size() - i - 1));
+        EXPECT_TRUE(live("Balloon" + std::to_string(i + 1)).empty()) << "it burst";
+        if (i == 0) {
+            const std::string shown = text(LevelMenu::kHudSlot, "boat7x4");
+            EXPECT_EQ(shown.rfind(" Balloons=" + std::to_string(where.size() - 1), 0), 0u) << shown;
+        }
+    }
+    frames(1);
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_FINISHED);
+    EXPECT_GT(m.lapTime, 0);
+    EXPECT_EQ(label(LevelMenu::kHudSlot, "boat7x3").rfind("Your time=", 0), 0u);
+}
+
+/// The shipped trainer, a model made of files, on the balloon field: it plays no game, but the balloons it
+/// flies into still count.
+class BalloonFieldTrainer : public ShippedGame {
+protected:
+    BalloonFieldTrainer() : ShippedGame("park1", "") { modelItem = shippedModel("Trainer", ModelControl::M_PLANE); }
+};
+
+TEST_F(BalloonFieldTrainer, AModelMadeOfFilesPopsBalloonsButPlaysNoGame) {
+    LevelMenu& m = *menu();
+    EXPECT_EQ(m.mode, LevelMenu::MODE_FILES);
+    frames(1);
+    ASSERT_GE(m.balTot, 1);
+    place(live("Balloon1").front()->position());
+    frames(2);
+    EXPECT_EQ(m.balPop, 1);
+    EXPECT_EQ(m.gameState, LevelMenu::GAME_NOT_STARTED) << "a model made of files plays no balloon game";
+}
+
+/// A shipped model on the shipped tile course; the test moves it along the course direction (+x) over a
+/// tile at a height above the tile's origin (its water surface).
+class CourseField : public ShippedGame {
+protected:
+    explicit CourseField(std::string model = "stockcar1") : ShippedGame("tilecourse1", std::move(model)) {}
+    void driveOver(const TileObject& tile, std::initializer_list<float> offsets, float height) {
+        for (const float dx : offsets) {
+            place(tile.getWorldPos() + pf::Vec3(dx, height, 0));
+            frames(3);
+        }
+    }
+    std::shared_ptr<GameItem> field() { return fixture.context().getLandGameItem(fixture.context().curLandscape); }
+    static constexpr float kOnTheFloor = -1.2f;  ///< m: a car runs on the channel's floor, 1.5 m down
+    static constexpr float kAfloat = -0.1f;      ///< m: a boat floats in the surface
+};
+
+TEST_F(CourseField, HittingEveryTargetOfASectorCompletesItInTheSectorGame) {
+    LevelMenu& m = *menu();
+    ASSERT_EQ(m.mode, LevelMenu::MODE_SECTORS);
+    ASSERT_TRUE(m.wc) << "the field's tile course runs";
+    EXPECT_EQ(m.wc.get()->courseError, "");
+    const std::shared_ptr<SectorObject> first = field()->curSector;
+    ASSERT_NE(first, nullptr);
+    frames(1);
+    ASSERT_GE(m.balTot, 1);
+    EXPECT_EQ(m.balTot, static_cast<int>(live("Target1").size())) << "each target of the level registered";
+    startGame();
+    const std::string running = text(LevelMenu::kHudSlot, "boat7x4");
+    EXPECT_EQ(running.rfind("Sector1 Targets: " + std::to_string(m.balTot) + " Time=", 0), 0u) << running;
+    for (TileObject* part : first->to[1]->getAllTileObjects()) {
+        driveOver(*part, {-8, -4, 0, 4, 8}, kOnTheFloor);
+        EXPECT_FALSE(first->sectorCompleted && remaining() > 0) << "not completed while targets remain";
+    }
+    EXPECT_EQ(remaining(), 0) << "every target was run through";
+    frames(1);
+    EXPECT_TRUE(first->sectorCompleted) << "the game declared the sector completed";
+    EXPECT_EQ(field()->curSector, first) << "nothing moves on before the exit gate is passed";
+}
+
+/// The shipped boat made of files: its floats tell the course which tile's water it is in.
+class CourseBoat : public CourseField {
+protected:
+    CourseBoat() : CourseField("boat1") {}
+};
+
+TEST_F(CourseBoat, TheCourseStreamsItsNextSectorBehindThePassedExitGateAndTheBoatGoesOn) {
+    Context& ctx = fixture.context();
+    const WorldControl* world = menu()->wc.get();
+    ASSERT_NE(world, nullptr) << "the field's tile course runs";
+    EXPECT_EQ(world->courseError, "");
+    EXPECT_FLOAT_EQ(ctx.camMode, 8) << "the course camera";
+    const std::shared_ptr<SectorObject> first = field()->curSector;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->levelInd, 1);
+    for (const auto& tile : first->to) ASSERT_TRUE(tile);
+    ASSERT_TRUE(first->gc0 && first->gc2) << "both gates stand";
+
+    driveOver(*first->to[0], {0, 4, 8}, kAfloat);  // past the entry gate's closed bar
+    for (TileObject* part : first->to[1]->getAllTileObjects()) driveOver(*part, {-8, -4, 0, 4, 8}, kAfloat);
+    ASSERT_TRUE(world->curentTile) << "the boat's floats report the tile's water";
+    EXPECT_GT(ctx.waterId, 0);
+    first->sectorCompleted = true;  // what the sector game does once the targets are hit
+    driveOver(*first->to[2], {-8, -3, -0.5f, 0.5f, 3, 5, 5}, kAfloat);
+    const std::shared_ptr<SectorObject> second = field()->curSector;
+    ASSERT_NE(second, first) << "the next sector was built behind the exit gate";
+    EXPECT_EQ(second->levelInd, 2);
+    EXPECT_EQ(second->to[0], first->to[2]) << "the old exit gate is the new entry gate";
+    EXPECT_EQ(world->courseError, "");
+    EXPECT_EQ(world->curInd, 2);
+
+    // On into the new level: the boat is still there, in its water.
+    TileObject& next = *second->to[1]->getAllTileObjects().front();
+    driveOver(next, {-8, -4, 0}, kAfloat);
+    EXPECT_TRUE(ctx.model.get() != nullptr);
+    EXPECT_EQ(world->curentTile.get(), &next);
 }
 
 TEST(LevelMenuRules, LayoutModesFollowTheLoadMethodConversionSubTypeAndGame) {
