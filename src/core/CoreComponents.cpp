@@ -8,6 +8,7 @@
 #include "contact/WaterBlast.h"
 #include "contact/WaterRendererFix.h"
 #include "core/Context.h"
+#include "menus/ControllerMenu.h"
 #include "menus/ImportMenu.h"
 #include "menus/MainMenu.h"
 #include "menus/PurchaseMenu.h"
@@ -81,6 +82,7 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
         .field("makerSite", &MainMenu::makerSite);
     registry.add<PurchaseMenu>("PurchaseMenu");
     registry.add<ImportMenu>("ImportMenu");
+    registry.add<ControllerMenu>("ControllerMenu");
     registry.add<Controller>("Controller");
     registry.add<LevelMenu>("LevelMenu").field("showHelpTime", &LevelMenu::showHelpTime);
     registry.add<FluidVolume>("FluidVolume")
