@@ -396,6 +396,21 @@ TEST_F(Wizard, BackKeyLeavesForTheMainMenu) {
     EXPECT_EQ(ctx().mainMenuSubmenu, 0);
 }
 
+TEST_F(Wizard, WithoutAnInputHubTheBackKeyIsIgnoredAndThePagesStillWork) {
+    fixture.engine().destroyImmediate(hub()->node());
+    ASSERT_FALSE(ctx().ctl);
+    backKey();
+    frames(2);
+    EXPECT_EQ(screen(), Context::LEVEL_CONTROLLER_SETUP);
+    press(1, "Start");
+    EXPECT_EQ(openPage(), 2);
+    hold(kLeftY, -1, 1.5f);
+    EXPECT_EQ(stage(), 3) << "the meter reads the pad without a hub";
+    press(3, "Cancel");
+    frames(2);
+    EXPECT_EQ(screen(), Context::LEVEL_MENU);
+}
+
 /// A phone edition: leaving without a calibration falls back to the touch sticks.
 class PhoneWizard : public Wizard {
 protected:
