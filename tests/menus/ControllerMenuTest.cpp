@@ -517,7 +517,8 @@ TEST_F(Wizard, ACalibratedPadFliesTheTrainer) {
     const pf::Vec3 fullStart = body->position();
     hold(kLeftY, -1, 2);
     const float fullRun = pf::Vec3(body->position() - fullStart).magnitude();
-    EXPECT_GT(fullRun, idleRun + 2) << "full throttle pulls the trainer along";
+    EXPECT_GT(fullRun, idleRun + 2) << "full throttle pulls the trainer along: " << idleRun << " m at idle, " << fullRun
+                                    << " m at full throttle";
 
     hold(kRightX, 1, 0.2f);  // the aileron stick reaches the hub as axis 1
     EXPECT_NEAR(playHub->getAxis(1), 1, 1e-3f);
