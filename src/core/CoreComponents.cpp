@@ -8,6 +8,7 @@
 #include "contact/WaterBlast.h"
 #include "contact/WaterRendererFix.h"
 #include "core/Context.h"
+#include "menus/ControllerMenu.h"
 #include "menus/ImportMenu.h"
 #include "menus/MainMenu.h"
 #include "menus/PurchaseMenu.h"
@@ -87,6 +88,7 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
         .field("makerSite", &MainMenu::makerSite);
     registry.add<PurchaseMenu>("PurchaseMenu");
     registry.add<ImportMenu>("ImportMenu");
+    registry.add<ControllerMenu>("ControllerMenu");
     registry.add<UICreator>("UICreator");
     registry.add<UITest2>("UITest2");
     registry.add<Controller>("Controller");
