@@ -90,7 +90,8 @@ protected:
         EXPECT_TRUE(shown) << "no button \"" << label << "\" comes; the screen shows: " << user.buttonsShown();
         return shown;
     }
-    /// On the main menu with its model built and turning, as a person sees it before going on.
+    /// On the main menu with its model built and turning, as a person sees it before going on (until then
+    /// the main page still goes by the kind of the model built last when it settles the camera mode).
     bool onMainMenu() {
         return user.runUntil([&] { return onScreen(Context::LEVEL_MENU) && shows("Start") && ctx().model; },
                              kScreenChange);
