@@ -16,6 +16,8 @@
 #include "platform/render/Texture2D.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,7 +33,6 @@ namespace {
 constexpr const char* kCameraName = "Camera";
 constexpr const char* kPreviewName = "Cube";
 const pf::Color kYellow(1, 0.92f, 0.016f, 1);
-const pf::Color kWhite(1, 1, 1, 1);
 
 std::string number(long long value) {
     return pf::TextNumbers::format(value);
@@ -279,12 +280,14 @@ void PurchaseMenu::buildPage(UIMenu& p) {
     }
     add(ui_->CreateText(0.25f, 0.73f, 0.5f, 0.13f, "status", statusText));
     add(ui_->CreateButton(0.4f, 0.86f, 0.2f, 0.08f, "buyButton", buyBtText, [this] { buyButtonPressed = 1; }));
+    if (const pf::Button* plain = p.getButtonObject("mdl1"); plain != nullptr && plain->label() != nullptr)
+        plainLabel_ = plain->label()->color();
     applyCategoryColours(p);
 }
 
 void PurchaseMenu::applyCategoryColours(UIMenu& p) {
     for (int category = 1; category <= 4; ++category)
-        p.setBColor("mdl" + number(category), category == modelType ? kYellow : kWhite);
+        p.setBColor("mdl" + number(category), category == modelType ? kYellow : plainLabel_);
 }
 
 void PurchaseMenu::changeCategory(int category) {

@@ -12,6 +12,7 @@
 // The page is ticked from the frame tick. Main thread only.
 
 #include "core/GameItem.h"
+#include "platform/math/Color.h"
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
@@ -117,6 +118,9 @@ private:
 
     std::unique_ptr<UIUtil> ui_;
     std::vector<std::unique_ptr<UIMenu>> mn_;
+    /// The label colour of a plain button, for the categories not shown: the default buttons are light,
+    /// so a white label would not be seen on them.
+    pf::Color plainLabel_ = pf::Color::black();
 };
 
 }  // namespace rcsim

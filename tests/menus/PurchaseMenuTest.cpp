@@ -10,6 +10,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,35 @@ TEST_F(BrowserScreen, StepsThroughTheModelsOfOneCategoryOnly) {
     frames(1);
     EXPECT_EQ(text("title"), "heli1 title");
     EXPECT_EQ(fixture.context().camMode, 1) << "leaving boats for helicopters resets the camera";
+}
+
+TEST_F(BrowserScreen, TheShownCategoryIsYellowAndTheOthersReadLikePlainButtons) {
+    open({model("plane1", 2), model("boat1", 3)}, 0, 2);
+    const auto labelColour = [&](const char* name) {
+        const pf::Button* b = page().getButtonObject(name);
+        return b != nullptr && b->label() != nullptr ? b->label()->color() : pf::Color::clear();
+    };
+    const pf::Button* home = page().getButtonObject("Home");
+    ASSERT_TRUE(home != nullptr && home->label() != nullptr);
+    const pf::Color plain = home->label()->color();
+    const pf::Image* face = home->node().getComponent<pf::Image>();
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(plain, face->color()) << "a plain label stands out from its button";
+    struct Row {
+        const char* pressed;
+        const char* yellow;
+        std::vector<const char*> plain;
+    };
+    const std::vector<Row> rows = {{nullptr, "mdl2", {"mdl1", "mdl3", "mdl4"}},
+                                   {"mdl3", "mdl3", {"mdl1", "mdl2", "mdl4"}}};
+    for (const Row& row : rows) {
+        if (row.pressed != nullptr) {
+            press(row.pressed);
+            frames(1);
+        }
+        EXPECT_EQ(labelColour(row.yellow), pf::Color(1, 0.92f, 0.016f, 1)) << row.yellow;
+        for (const char* name : row.plain) EXPECT_EQ(labelColour(name), plain) << name << " after " << row.yellow;
+    }
 }
 
 TEST_F(BrowserScreen, ACategoryWithoutItemsLeavesTheIndexAtZero) {

@@ -99,6 +99,10 @@ void GlRenderer::endOfFrame() {
     if (!surface_.makeCurrent()) return;
     if (const auto* ui = engine().module<UiDrawListSource>())
         scene_->renderUi(ui->uiDrawList(), surface_.drawableWidth(), surface_.drawableHeight());
+    if (captureRequested_) {
+        captureRequested_ = false;
+        captured_ = scene_->readScreen(surface_.drawableWidth(), surface_.drawableHeight());
+    }
     surface_.swapBuffers();
     scene_->collectGarbage();
 }

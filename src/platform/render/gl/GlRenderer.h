@@ -4,7 +4,8 @@
 // depth order into its viewport of the screen or of its render target
 // (targets are read back into their CPU pixels the same frame), then in
 // endOfFrame the retained UI's draw list (engine.module<UiDrawListSource>(),
-// when there is one) over the screen, and presents. As the RenderBackend it
+// when there is one) over the screen, reads the screen back when asked
+// (captureNextScreen) and presents. As the RenderBackend it
 // also draws one camera into its target on request, at any time.
 //
 // Add it after the window module that provides its GlSurface (which must
@@ -26,6 +27,7 @@
 namespace rcsim::platform {
 
 class GlSceneRenderer;
+class RenderTarget;
 class RenderWorld;
 
 /// How many CPU objects have a GPU copy right now.
@@ -53,6 +55,12 @@ public:
     void endOfFrame() override;
     bool renderCameraNow(Camera& camera) override;
 
+    /// Asks for the screen of the next frame drawn, UI included, to be read back before it is presented
+    /// (pictures of whole screens for tests).
+    void captureNextScreen() { captureRequested_ = true; }
+    /// The screen last read back on request (bottom row first), or null before the first.
+    std::shared_ptr<const RenderTarget> capturedScreen() const { return captured_; }
+
     /// True once the programs are built and frames are being drawn.
     bool ready() const { return scene_ != nullptr; }
     /// True when DXT textures go to the GPU compressed (S3TC present and allowed).
@@ -75,6 +83,8 @@ private:
     bool reportedNoContext_ = false;
     bool reportedNoWorld_ = false;
     bool framePending_ = false;  ///< the 3D frame was drawn and awaits the UI and presenting
+    bool captureRequested_ = false;
+    std::shared_ptr<const RenderTarget> captured_;
 };
 
 }  // namespace rcsim::platform

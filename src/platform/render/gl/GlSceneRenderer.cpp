@@ -6,6 +6,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderTarget.h"
 #include "platform/render/RenderWorld.h"
 #include "platform/render/SkyDome.h"
 #include "platform/render/UiDrawList.h"
@@ -201,6 +202,16 @@ void GlSceneRenderer::renderUi(const UiDrawList& list, int drawableWidth, int dr
     ui_.draw(program(GlProgramKind::Ui), list, textures_);
     boundMaterial_ = nullptr;
     reportErrors("drawing the UI");
+}
+
+std::shared_ptr<RenderTarget> GlSceneRenderer::readScreen(int drawableWidth, int drawableHeight) {
+    std::shared_ptr<RenderTarget> screen = RenderTarget::create(drawableWidth, drawableHeight);
+    if (!screen) return nullptr;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, drawableWidth, drawableHeight, GL_RGBA, GL_UNSIGNED_BYTE, screen->pixelStorage().data());
+    reportErrors("reading the screen back");
+    return screen;
 }
 
 void GlSceneRenderer::reportErrors(const char* what) {

@@ -35,6 +35,7 @@ namespace rcsim::platform {
 
 class Camera;
 class Material;
+class RenderTarget;
 class RenderWorld;
 class UiDrawList;
 struct Shader;
@@ -57,6 +58,8 @@ public:
     bool renderCameraNow(Camera& camera, RenderWorld& world, float time);
     /// Draws the UI over the screen.
     void renderUi(const UiDrawList& list, int drawableWidth, int drawableHeight);
+    /// The screen as drawn so far (width × height pixels, bottom row first); null when a side is not positive.
+    std::shared_ptr<RenderTarget> readScreen(int drawableWidth, int drawableHeight);
     /// Frees the GPU copies of objects that are gone.
     void collectGarbage();
     void releaseAll();

@@ -69,3 +69,26 @@ TEST_F(GlUiRendererTest, UiBatchesBlendOverTheScreenAfterTheScene) {
         expectRgbNear(screenPixel(probe.x, probe.y), probe.expected, 2.5f / 255.0f);
     }
 }
+
+TEST_F(GlUiRendererTest, AScreenIsReadBackOnlyWhenAskedAndHoldsTheUi) {
+    engine().addModule<FakeUi>(solidTexture({0, 255, 0, 255}));
+    auto& camera = engine().createNode("camera").addComponent<pf::Camera>();
+    camera.setClearFlags(pf::CameraClearFlags::SolidColor);
+    camera.setBackgroundColor(pf::Color::blue());
+
+    renderFrame();
+    EXPECT_EQ(renderer().capturedScreen(), nullptr) << "not asked";
+    renderer().captureNextScreen();
+    renderFrame();
+    const std::shared_ptr<const pf::RenderTarget> screen = renderer().capturedScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->width(), kScreen);
+    ASSERT_EQ(screen->height(), kScreen);
+    const auto at = [&](int x, int y) { return screen->pixels()[static_cast<std::size_t>(y * kScreen + x)].toColor(); };
+    expectRgbNear(at(16, 48), pf::Color::red(), 2.5f / 255.0f);
+    expectRgbNear(at(48, 16), pf::Color::blue(), 2.5f / 255.0f);
+
+    camera.setBackgroundColor(pf::Color::black());
+    renderFrame();
+    EXPECT_EQ(renderer().capturedScreen(), screen) << "one picture per request";
+}
