@@ -28,6 +28,7 @@ writes and leaves everything else in resources/ alone.
     tools/generate-shipped-content.py [resources-folder]
 """
 
+import math
 import pathlib
 import shutil
 import sys
@@ -338,6 +339,38 @@ def propeller(position, blade_scale, preset):
                                       thrustZero=6, thrustOpt=9.8)])
 
 
+ROTOR_DISC_MESH = "models/StockHeli/rotor-disc"  # the stock helicopter's own disc mesh and material
+ROTOR_BLUR = "models/StockHeli/rotor-blur"
+
+
+def disc_mesh(name, segments=24):
+    """A flat disc of diameter 1 at y 0, seen from above and below (each side a fan of degenerate quads)."""
+    rim = [(round(0.5 * math.cos(2 * math.pi * k / segments), 6), 0, round(0.5 * math.sin(2 * math.pi * k / segments), 6))
+           for k in range(segments)]
+    centre = (0, 0, 0)
+    quads = []
+    for k in range(segments):
+        a, b = rim[k], rim[(k + 1) % segments]
+        quads.append(([centre, b, a, centre], (0, 1, 0), [(0.5, 0.5), (1, 1), (1, 0), (0.5, 0.5)]))
+        quads.append(([centre, a, b, centre], (0, -1, 0), [(0.5, 0.5), (1, 0), (1, 1), (0.5, 0.5)]))
+    return obj(name, quads)
+
+
+def rotor_disc_material():
+    """The blur of a turning rotor: faded (its alpha is what the stock controller sets), its own material so
+    that fading it changes nothing else."""
+    return {"shader": "Standard", "colors": {"_Color": [0.85, 0.85, 0.85, 0]},
+            "floats": {"_Mode": 2, "_Glossiness": 0.1}}
+
+
+def disc(name, diameter, rotation=None):
+    result = {"name": name, "position": [0, 0, 0], "scale": [diameter, 1, diameter],
+              "mesh": ROTOR_DISC_MESH, "materials": [ROTOR_BLUR]}
+    if rotation is not None:
+        result["rotation"] = list(rotation)
+    return result
+
+
 def stock_heli():
     """A small helicopter on the stock flight model, nose along +x. The main-rotor disc is a collider of its
     own named "mainrotor" (a crash when it meets the floor, or anything under the crash test); the skids
@@ -356,6 +389,9 @@ def stock_heli():
                  block("Blades", (0, 0, 0), (1.1, 0.01, 0.05), "paint-white", collider=False)),
         spinning("tailBlades", (-0.66, 0.05, 0.03),
                  block("TailRotor", (0, 0, 0), (0.02, 0.18, 0.01), "paint-white", collider=False)),
+        # The discs of the turning rotors, faded in and out by the controller with the collective.
+        spinning("rotorDisk", (0, 0.185, 0), disc("Disc", 1.1)),
+        spinning("tailDisk", (-0.66, 0.05, 0.035), disc("TailDisc", 0.18, rotation=(90, 0, 0))),
     ])
     skids = [dict(block(name, (0, -0.16, z), (0.45, 0.02, 0.02), "concrete"), tag="tag1")
              for name, z in (("SkidLeft", -0.08), ("SkidRight", 0.08))]
@@ -372,6 +408,7 @@ def stock_heli():
                    "cyclicCoef 0.7 0.85 1", "tailCoef 4 5 6", "thrustCoef 2", "dragCoef 1"],
         "picture": ((150, 190, 235), (70, 140, 55), (235, 200, 40)),
         "prefab": root,
+        "files": {"rotor-disc.obj": disc_mesh("rotor-disc"), "rotor-blur.mat": json_bytes(rotor_disc_material())},
     }
 
 
@@ -381,7 +418,11 @@ def stock_boat():
         block("Hull", (0, 0, 0), (0.3, 0.12, 0.8), "paint-white", collider=False),
         block("Cabin", (0, 0.1, -0.05), (0.2, 0.08, 0.3), "paint-red", collider=False),
     ])
-    root = stock_root("StockBoat", (0.3, 0.12, 0.8), [], [body, propeller((0, -0.08, -0.42), (0.12, 0.01, 0.03), 2)])
+    # The hull's own box is the float: it pushes the boat's body up with the water it displaces, and twice the
+    # water's drag settles its bobbing within a few seconds.
+    hull_float = component("BuoyancyForce", body="", buoyancyCollider="", weightFactor=1.5, dragScalar=2)
+    root = stock_root("StockBoat", (0.3, 0.12, 0.8), [hull_float],
+                      [body, propeller((0, -0.08, -0.42), (0.12, 0.01, 0.03), 2)])
     return {
         "folder": "StockBoat", "id": "stockboat1",
         "desc": ["Stock Boat", "A small motor boat with one propeller", "Free"],
@@ -391,15 +432,29 @@ def stock_boat():
     }
 
 
+WING_INCIDENCE = 4.5  # degrees the stock plane's wing is set nose up to its fuselage
+
+
+def lifting(part, incidence=0, roll=0):
+    """An older lifting surface on a block of the unit box mesh. The surface measures its mesh unscaled (the
+    unit square), so its area is given as the block's own x-z area; the block is turned by its incidence
+    (nose up) and roll, and its lifting plane is its local x-z plane."""
+    scale = part["scale"]
+    part["rotation"] = [-incidence, 0, roll]
+    part["components"] = [component("Surface1", wingSizeCoef=round(scale[0] * scale[2], 6), washCoef=0)]
+    return part
+
+
 def stock_plane():
     """A high-wing plane, nose along +z, its propeller at the nose. It stands on two wheels and a tail skid,
     spheres of the frictionless wheel material, so that it rolls freely; the wheels stand well ahead of the
     centre of gravity, so that the thrust above them never tips it onto its propeller."""
     body = node("body", children=[
         block("Fuselage", (0, 0, 0), (0.14, 0.16, 1.0), "paint-orange", collider=False),
-        block("Wing", (0, 0.09, 0.1), (1.4, 0.03, 0.22), "paint-white", collider=False),
-        block("Tailplane", (0, 0.02, -0.45), (0.45, 0.02, 0.12), "paint-white", collider=False),
-        block("Fin", (0, 0.12, -0.45), (0.02, 0.2, 0.14), "paint-orange", collider=False),
+        lifting(block("Wing", (0, 0.09, 0), (1.4, 0.03, 0.22), "paint-white", collider=False), WING_INCIDENCE),
+        lifting(block("Tailplane", (0, 0.02, -0.45), (0.45, 0.02, 0.12), "paint-white", collider=False)),
+        # The fin lifts sideways: its box lies on its side, turned up by a quarter turn about the forward axis.
+        lifting(block("Fin", (0, 0.12, -0.45), (0.2, 0.02, 0.14), "paint-orange", collider=False), roll=90),
     ])
     gear = [node(name, position, components=[component("SphereCollider", center=[0, 0, 0], radius=radius,
                                                        material=WHEEL_MATERIAL)])
@@ -419,12 +474,17 @@ def stock_plane():
 
 def stock_car():
     """A small car on four wheel rigs, front along -x (the rigs turn their raycast wheels to roll along x),
-    left at -z. Each corner has the raycast wheel's node "<corner>Col", the visible wheel "<corner>" (an
-    empty pivot, so the rig keeps the wheel radius its keys give; the tyre is below it) and its arm."""
+    left at -z. Each corner has the raycast wheel's node "<corner>Col" on the car, the sprung body
+    "<corner>Spring" its wheel pushes (a small body tied to the car by a joint that the rig lets move only
+    up and down on its drive spring; mass, travel and drive come from the item's keys), the visible wheel
+    "<corner>" (an empty pivot, so the rig keeps the wheel radius its keys give; the tyre is below it) and
+    its arm."""
     corners = []
     for name, x, z in (("LFWheel", -0.15, -0.15), ("RFWheel", -0.15, 0.15),
                        ("LBWheel", 0.15, -0.15), ("RBWheel", 0.15, 0.15)):
-        corners += [node(name + "Col", (x, 0, z)),
+        spring = node(name + "Spring", (x, 0, z), components=[component("RigidBody", mass=0.012),
+                                                              component("ConfigurableJoint", connectedBody="")])
+        corners += [node(name + "Col", (x, 0, z)), spring,
                     node(name, (x, -0.05, z), [block("Tyre", (0, 0, 0), (0.2, 0.2, 0.08), "asphalt", collider=False)]),
                     node(name + "Arm", (x * 0.5, 0, z),
                          [block("Link", (0, 0, 0), (0.02, 0.02, 0.14), "concrete", collider=False)])]
@@ -438,7 +498,8 @@ def stock_car():
         "folder": "StockCar", "id": "stockcar1",
         "desc": ["Stock Car", "A small car on four wheels", "Free"],
         "params": ["conentType 4", "mass 1", "Wheel.wc.suspensionDistance 0.05", "Wheel.wc.spring 60",
-                   "Wheel.wc.damper 12"],
+                   "Wheel.wc.damper 12", "Wheel.spring.linearLimit.limit 0.03",
+                   "Wheel.spring.yDrive.positionSpring 150", "Wheel.spring.yDrive.positionDamper 1"],
         "picture": ((150, 190, 235), (70, 70, 75), (200, 40, 35)),
         "prefab": root,
     }
@@ -610,6 +671,7 @@ def item_files(item):
             files[kind + ".prefab"] = json_bytes(item[kind])
     if "prefab" in item:
         files["Prefab.prefab"] = json_bytes(item["prefab"])
+    files.update(item.get("files", {}))  # a stock model's own meshes and materials
     return files
 
 

@@ -111,7 +111,14 @@ BuoyancyForce::Grid BuoyancyForce::grid(const pf::Collider& collider) const {
 
 void BuoyancyForce::Recalculate() {
     const pf::Collider* collider = buoyancyCollider.get();
+    volumePending_ = false;
     if (!useWeighting || collider == nullptr) return;
+    // An enabled collider not yet in the physics world (a scene object still being built, or one started
+    // inside a physics step) has no bounds to measure: it is measured at the first step that finds it there.
+    if (collider->isActiveAndEnabled() && collider->bounds().size().sqrMagnitude() == 0) {
+        volumePending_ = true;
+        return;
+    }
     const float volume = CalculateApproximateVolume();
     inverseVolume = volume > 0 && pf::mathf::isFinite(1 / volume) ? 1 / volume : 0;
 }
@@ -156,8 +163,10 @@ void BuoyancyForce::fixedUpdate() {
     pf::Collider* collider = buoyancyCollider.get();
     pf::RigidBody* target = body_.get();
     if (collider == nullptr || target == nullptr || target->isSleeping()) return;
+    if (volumePending_) Recalculate();
     dropVolumesOutOfPlay();
-    for (const pf::Handle<FluidVolume>& volume : fluidVolumes) SimulateBuoyancy(*volume, *collider, *target);
+    if (!volumePending_)
+        for (const pf::Handle<FluidVolume>& volume : fluidVolumes) SimulateBuoyancy(*volume, *collider, *target);
     applyDrags(*target);
 }
 

@@ -13,6 +13,11 @@
 // collider, the quality, the sample count or the weighting switch changes);
 // without it, the volume's own density.
 //
+// An enabled collider that is not in the physics world yet when the volume is
+// due (set from scene data while the object is built, or started inside a
+// physics step) is measured at the first physics step that finds it there; a
+// disabled one measures 0.
+//
 // A float whose approximate volume is 0 (no column meets its collider) gives
 // no buoyancy with weighting on (logged once). Volumes destroyed, disabled or
 // on an inactive node drop out of the list at the next step. Non-finite values
@@ -78,7 +83,8 @@ public:
     /// The volumes the collider is in, each once, in the order entered (stale ones until the next step).
     const std::vector<pf::Handle<FluidVolume>>& getFluidVolumes() const { return fluidVolumes; }
 
-    /// With weighting and a collider: inverseVolume = 1 / the approximate volume (0 when that is 0).
+    /// With weighting and a collider: inverseVolume = 1 / the approximate volume (0 when that is 0); while the
+    /// collider is not in the world, at the next physics step that finds it there.
     void Recalculate();
     /// m³: the collider measured by single-collider rays along the grid's columns.
     float CalculateApproximateVolume() const;
@@ -123,6 +129,7 @@ private:
     float nonfluidAngularDrag = 0;  ///< 1/s
     float inverseVolume = 0;        ///< 1/m³
     std::vector<pf::Handle<FluidVolume>> fluidVolumes;
+    bool volumePending_ = false;  ///< the collider was not in the world when last measured
     mutable bool warnedNoVolume_ = false;
     mutable bool warnedNonFinite_ = false;
 };

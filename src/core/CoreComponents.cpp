@@ -3,10 +3,12 @@
 #include "aero/Surface.h"
 #include "aero/Surface1.h"
 #include "aero/WaterSurface.h"
+#include "contact/BuoyancyForce.h"
 #include "contact/EnableWaterScript.h"
 #include "contact/FluidVolume.h"
 #include "contact/WaterBlast.h"
 #include "contact/WaterRendererFix.h"
+#include "contact/WheelsRender.h"
 #include "core/Context.h"
 #include "menus/ControllerMenu.h"
 #include "menus/ImportMenu.h"
@@ -24,6 +26,8 @@
 #include "model/Sphere.h"
 #include "platform/math/Rect.h"
 #include "platform/math/Vec4.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/res/ComponentRegistry.h"
 #include "platform/res/Prefab.h"
 #include "play/AutoPilot.h"
@@ -105,6 +109,21 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
         .field("timeY", &Joystick::timeY);
     registry.add<LevelMenu>("LevelMenu").field("showHelpTime", &LevelMenu::showHelpTime);
     registry.add<Balloon>("Balloon");
+    registry.add<BuoyancyForce>("BuoyancyForce")
+        .field("body", [](BuoyancyForce& f, pf::Handle<pf::RigidBody> body) { f.setRigidbody(body.get()); })
+        .field("buoyancyCollider",
+               [](BuoyancyForce& f, pf::Handle<pf::Collider> collider) { f.setBuoyancyCollider(collider.get()); })
+        .enumField("quality", &BuoyancyForce::setQuality,
+                   {{"Low", BuoyancyQuality::Low},
+                    {"Medium", BuoyancyQuality::Medium},
+                    {"High", BuoyancyQuality::High},
+                    {"Custom", BuoyancyQuality::Custom}})
+        .field("samples", &BuoyancyForce::setSamples)
+        .field("useWeighting", &BuoyancyForce::setUseWeighting)
+        .field("weightFactor", &BuoyancyForce::setWeightFactor)
+        .field("dragScalar", &BuoyancyForce::setDragScalar)
+        .field("angularDragScalar", &BuoyancyForce::setAngularDragScalar)
+        .field("ignoreLayers", &BuoyancyForce::setIgnoreLayers);
     registry.add<FluidVolume>("FluidVolume")
         .field("density", &FluidVolume::setDensity)
         .field("waveAmplitude", &FluidVolume::setWaveAmplitude)
@@ -113,6 +132,7 @@ void registerCoreComponents(pf::ComponentRegistry& registry) {
     registry.add<EnableWaterScript>("EnableWaterScript").field("myWaterId", &EnableWaterScript::myWaterId);
     registry.add<WaterRendererFix>("WaterRendererFix");
     registry.add<WaterBlast>("WaterBlast");
+    registry.add<WheelsRender>("WheelsRender");
     registry.add<WorldControl>("WorldControl").field("moveBackward", &WorldControl::moveBackward);
     registry.add<GateControl>("GateControl");
     registry.add<SwipeControl>("SwipeControl")

@@ -49,6 +49,7 @@ class AudioSource;
 
 class Context;
 class GameItem;
+class UniversalWheel;
 class Wind;
 
 class ModelContext : public pf::Cloneable<ModelContext> {
@@ -58,7 +59,8 @@ public:
     // --- shared with the stock model's parts ------------------------------------------------------
     pf::Handle<Context> ctx;         ///< the application context, refreshed each frame
     pf::Handle<pf::RigidBody> body;  ///< the stock model's rigid body
-    std::unordered_map<std::string, pf::Handle<pf::Collider>> wheels;  ///< wheel colliders by name; never filled here
+    /// The wheels a WheelsRender animates, by the name of their node; never filled here.
+    std::unordered_map<std::string, pf::Handle<UniversalWheel>> wheels;
     float rpm = 0;                             ///< engine speed 0..1, written by the stock propeller
     pf::Vec3 CG{-0.1f, 0, 0};                  ///< m, centre of gravity in body axes
     pf::Vec3 inertiaTensor{0.1f, 0.1f, 0.1f};  ///< kg·m², diagonal inertia

@@ -344,6 +344,28 @@ TEST(BuoyancyForce, AFloatWithNoVolumeGivesNoBuoyancy) {
     EXPECT_EQ(log.count("no volume"), 1);
 }
 
+// A float set up while its scene object is being built (as scene data does) meets a collider that is not in
+// the physics world yet: it measures the collider at the first step that finds it there, and then floats
+// with the weighted density (1.5 times its weight when under, so two thirds of its 0.2 m under water).
+TEST(BuoyancyForce, AFloatSetUpWhileItsObjectIsBuiltMeasuresItsColliderOnceInTheWorld) {
+    SimTestContext sim;
+    makePool(sim, 2, 2);  // its drags settle the bobbing
+    Float f{};
+    {
+        pf::Engine::BuildScope scope(sim.engine);
+        f = makeFloat(sim, {0, -0.5f, 0}, {1, 0.2f, 1}, 100, true);
+        EXPECT_FLOAT_EQ(f.buoyancy->getInverseVolume(), 0) << "nothing to measure yet";
+    }
+    pf::LogCapture log;
+    sim.step(2);  // the first physics step puts the collider in the world, the parts' step after it measures
+    const float measured = 1.01f * 1.01f * 0.2f;  // the columns span the box grown by 1 cm
+    ASSERT_GT(f.buoyancy->getInverseVolume(), 0);
+    EXPECT_NEAR(1 / f.buoyancy->getInverseVolume(), measured, 0.02f * measured);
+    sim.simulate(6);
+    EXPECT_NEAR(f.body->position().y, -2.0f / 3 * 0.2f + 0.1f, 0.01f) << "at its weighted draught";
+    EXPECT_EQ(log.count("no volume"), 0);
+}
+
 TEST(BuoyancyForce, NonFiniteValuesNeverReachTheBody) {
     SimTestContext sim;
     makePool(sim);

@@ -7,10 +7,12 @@
 #include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/SimTestContext.h"
 #include "platform/scene/Node.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -337,6 +339,55 @@ TEST_F(WheelDataTest, RigsHoldTheCarAtRideHeightAndTheWheelsFollow) {
         // The visible wheel sits on the ground under its collider node.
         EXPECT_NEAR(sim.engine.find(names[i])->localPosition().y, uw.radius - o, 2e-3f) << names[i];
     }
+}
+
+// The stock wheel's per-step work (steering, the speed controller, the raycast wheel on its sprung body)
+// and its per-frame placing of the wheel and arm allocate nothing, on a car driving over the ground.
+TEST_F(WheelDataTest, TheStockWheelStepAllocatesNothing) {
+    pf::Node& root = car(0.3f);
+    const char* names[] = {"LFWheel", "RFWheel", "LBWheel", "RBWheel"};
+    const float xs[] = {-0.15f, 0.15f, -0.15f, 0.15f};
+    const float zs[] = {0.15f, 0.15f, -0.15f, -0.15f};
+    std::vector<std::unique_ptr<WheelData>> rigs;
+    for (int i = 0; i < 4; ++i) {
+        // The shipped stock car's layout: the raycast wheel's node on the car, pushing the sprung body beside it.
+        corner(root, names[i], xs[i], zs[i], {.col = false});
+        sim.engine.createNode(std::string(names[i]) + "Col", &root).setLocalPosition({xs[i], 0.0f, zs[i]});
+        rigs.push_back(std::make_unique<WheelData>(
+            sim.engine, names[i], "Wheel",
+            item({"Wheel.wc.suspensionDistance 0.05", "Wheel.wc.spring 60", "Wheel.wc.damper 12",
+                  "Wheel.spring.yDrive.positionSpring 150", "Wheel.spring.yDrive.positionDamper 1"})));
+        ASSERT_EQ(rigs.back()->init(), 0.0f) << names[i];
+        ASSERT_NE(rigs.back()->springJT.get(), nullptr) << names[i];
+    }
+    const auto drive = [&](float steer) {
+        for (auto& rig : rigs) {
+            rig->setSteerAngle(steer);
+            rig->setTargetSpeed(0.6f, 20.0f, 5.0f, 1.0f, 1.0f);
+        }
+        sim.step();
+        for (auto& rig : rigs) rig->UpdateWheel();
+    };
+    for (int step = 0; step < 100; ++step) drive(0.0f);  // settles on the ground
+    test::allocationCount = 0;
+    test::countingAllocations = true;
+    for (auto& rig : rigs) {
+        for (int step = 0; step < 1000; ++step) {
+            rig->setSteerAngle(step % 2 == 0 ? 10.0f : -10.0f);
+            rig->setTargetSpeed(0.6f, 20.0f, 5.0f, 1.0f, 1.0f);
+            rig->getCol()->physicsStep(sim.dt());
+            rig->UpdateWheel();
+        }
+    }
+    test::countingAllocations = false;
+    EXPECT_EQ(test::allocationCount.load(), 0);
+    EXPECT_GT(rigs[0]->getCol()->axisTorque, 0.0f) << "the steps did drive";
+    EXPECT_TRUE(rigs[0]->getCol()->HasContact()) << "on the ground";
+
+    test::countingAllocations = true;
+    auto probe = std::make_unique<int>(1);
+    test::countingAllocations = false;
+    EXPECT_GE(test::allocationCount.load(), 1) << "the counter counts";
 }
 
 }  // namespace

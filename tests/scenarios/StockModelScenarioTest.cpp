@@ -1,10 +1,12 @@
 // The shipped stock models (scene objects run by their own controllers) taken from the shipped catalogue
 // through the started context and put on a shipped field by the context's instantiation: each is offered
-// as a stock model of its kind, the helicopter lifts off on the collective, the boat's propeller drives it
-// over the water, the plane's propeller pushes it along the runway, and the car drives and steers on its
-// wheel rigs. Real bodies, one physics step of the stock models' 1/120 s per frame.
+// as a stock model of its kind, the helicopter lifts off on the collective, the boat floats on its hull and
+// its propeller drives it over the water, the plane's propeller pushes it along the runway, and the car
+// drives and steers on its sprung wheel rigs. Real bodies, one physics step of the stock models' 1/120 s
+// per frame.
 
 #include "contact/BuoyancyForce.h"
+#include "contact/UniversalWheel.h"
 #include "core/Context.h"
 #include "core/GameItem.h"
 #include "core/StartupFixture.h"
@@ -17,8 +19,12 @@
 #include "support/AeroModels.h"
 
 #include "platform/io/Log.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/res/Prefab.h"
 #include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
@@ -32,6 +38,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +200,22 @@ TEST(StockModelScenario, TheHelicopterLiftsOffOnTheCollectiveAndFiresItsProjecti
     EXPECT_LT(horizontal(lifted, start), 0.5f) << "straight up with the cyclic centred";
     EXPECT_GT(scene.root().up().y, 0.95f) << "level";
     EXPECT_GT(Vec3::distance(blades, heli.rotorBlades1.get()->right()), 0.01f) << "the blades turn";
+    // The rotor discs are faded in by the collective, on a fading material of their own: at full collective
+    // alpha (0.2 - 0.1) × 0.75 on the discs and 0.7 of that on the blades.
+    const auto alpha = [](const pf::Handle<pf::Node>& turned) {
+        const pf::Node* node = turned.get();
+        auto* renderer =
+            node != nullptr && node->childCount() > 0 ? node->child(0)->getComponent<pf::MeshRenderer>() : nullptr;
+        return renderer != nullptr ? renderer->material()->getColor(pf::Material::kColor).a : -1.0f;
+    };
+    ASSERT_NE(heli.rotorDisk1.get(), nullptr);
+    ASSERT_NE(heli.tailDisk1.get(), nullptr);
+    EXPECT_NEAR(alpha(heli.rotorDisk1), 0.075f, 1e-4f);
+    EXPECT_NEAR(alpha(heli.tailDisk1), 0.075f, 1e-4f);
+    EXPECT_NEAR(alpha(heli.rotorBlades1), 0.7f * 0.075f, 1e-4f);
+    pf::MeshRenderer& disc = *heli.rotorDisk1.get()->child(0)->getComponent<pf::MeshRenderer>();
+    EXPECT_EQ(disc.material()->getFloat("_Mode"), 2.0f) << "a fading material, so its alpha shows";
+    EXPECT_NE(disc.mesh(), nullptr);
 
     scene.ctx().fire = true;
     scene.run(0.1f);
@@ -204,31 +227,50 @@ TEST(StockModelScenario, TheHelicopterLiftsOffOnTheCollectiveAndFiresItsProjecti
     EXPECT_EQ(scene.ctx().crashFlag, 0);
 }
 
-TEST(StockModelScenario, TheBoatsPropellerDrivesItOverTheWater) {
+TEST(StockModelScenario, TheBoatFloatsOnItsHullAndItsPropellerDrivesItOverTheWater) {
     StockScene scene("harbour1", "stockboat1");
     ASSERT_TRUE(scene.ready());
-    // Scene data cannot carry a float yet (the buoyancy component is not among the types content may name),
-    // so the hull is given the float a boat needs here; the propeller, its water volumes and the drive are
-    // the shipped ones.
-    BuoyancyForce& float_ = scene.root().addComponent<BuoyancyForce>();
-    float_.setBuoyancyCollider(scene.root().getComponent<pf::Collider>());
-    float_.setRigidbody(&scene.body());
+    // The float comes with the scene object: the hull's own box, pushing the boat's body.
+    const BuoyancyForce* float_ = scene.root().getComponent<BuoyancyForce>();
+    ASSERT_NE(float_, nullptr);
+    const auto* hull = scene.root().getComponent<pf::BoxCollider>();
+    ASSERT_NE(hull, nullptr);
+    EXPECT_EQ(float_->BuoyancyCollider(), hull);
+    EXPECT_EQ(float_->body(), &scene.body());
     Propeller1& propeller = *scene.root().getComponentInChildren<Propeller1>();
     scene.setSticks(0, 0, -1, 0);
-    scene.run(4);
+    scene.run(6);
+    // Measured on the sized box: the columns span the box grown by 1 cm, each meeting it over its height.
+    const pf::Vec3 size = hull->size();
+    const float measured = (size.x + 0.01f) * (size.z + 0.01f) * size.y;
+    ASSERT_GT(float_->getInverseVolume(), 0) << "the hull's volume was measured";
+    EXPECT_NEAR(1 / float_->getInverseVolume(), measured, 0.02f * measured);
+    ASSERT_EQ(float_->getFluidVolumes().size(), 1u) << "the hull is in the harbour's water";
     EXPECT_EQ(propeller.waterCount, 1) << "the propeller is in the harbour's water";
     EXPECT_NEAR(scene.controller().waterLevel, -1.7f, 0.01f);
     EXPECT_NEAR(scene.controller().rpm, 0, 1e-6f);
+    // Weighted to lift 1.5 times the boat when fully under, the hull floats two thirds under water.
+    const float draft = size.y / 1.5f;
+    const float restY = -1.7f - draft + size.y / 2;
+    EXPECT_NEAR(scene.root().position().y, restY, 0.01f) << "at its draft";
+    float lowest = scene.root().position().y;
+    float highest = lowest;
+    scene.run(1, [&] {
+        lowest = std::min(lowest, scene.root().position().y);
+        highest = std::max(highest, scene.root().position().y);
+    });
+    EXPECT_LT(highest - lowest, 0.005f) << "steady, not bobbing";
     const Vec3 start = scene.root().position();
     const Vec3 bow = scene.root().forward();
-    EXPECT_LT(horizontal(scene.body().velocity(), Vec3()), 0.05f) << "idle: it lies still, bobbing on the float";
+    EXPECT_LT(horizontal(scene.body().velocity(), Vec3()), 0.05f) << "idle: it lies still";
 
     scene.setSticks(0, 0, 1, 0);
     scene.run(3);
     const Vec3 moved = scene.root().position() - start;
     EXPECT_NEAR(scene.controller().rpm, 1, 1e-6f);
     EXPECT_GT(Vec3::dot(moved, bow), 2) << "full throttle drives it bow first";
-    EXPECT_NEAR(scene.root().position().y, start.y, 0.2f) << "on the water";
+    EXPECT_NEAR(scene.root().position().y, start.y, 0.05f) << "on the water";
+    EXPECT_GT(scene.root().up().y, 0.9f) << "upright";
     EXPECT_GT(propeller.thrust, 0);
 }
 
@@ -240,10 +282,12 @@ TEST(StockModelScenario, ThePlanesPropellerPushesItAlongTheRunway) {
     const Vec3 start = scene.root().position();
     const Vec3 nose = scene.root().forward();
     pf::Node& blades = scene.root().getComponentInChildren<PropRender>()->node();
-    const Vec3 still = blades.right();
+    // In the plane's own axes, so that a plane rocking in the wind does not count as a turning propeller.
+    const auto bladeAxis = [&] { return scene.root().inverseTransformDirection(blades.right()); };
+    const Vec3 still = bladeAxis();
     scene.run(1);
     EXPECT_LT(horizontal(scene.root().position(), start), 0.05f) << "idle: it stands";
-    EXPECT_LT(Vec3::distance(still, blades.right()), 1e-3f) << "idle: the propeller does not turn";
+    EXPECT_LT(Vec3::distance(still, bladeAxis()), 1e-3f) << "idle: the propeller does not turn";
 
     scene.setSticks(0, 0, 1, 0);
     scene.run(2);
@@ -251,6 +295,31 @@ TEST(StockModelScenario, ThePlanesPropellerPushesItAlongTheRunway) {
     EXPECT_GT(Vec3::dot(moved, nose), 3) << "the propeller pushes it nose first";
     EXPECT_LT(std::abs(Vec3::dot(moved, scene.root().right())), 0.5f);
     EXPECT_NEAR(scene.controller().rpm, 1, 1e-6f);
+    EXPECT_EQ(scene.ctx().crashFlag, 0);
+}
+
+// The wing, tailplane and fin are older lifting surfaces: on full throttle the plane takes off and climbs
+// away wings level, nose ahead, without looping or falling back.
+TEST(StockModelScenario, ThePlaneTakesOffAndClimbsOnFullThrottle) {
+    StockScene scene("airfield1", "stockplane1");
+    ASSERT_TRUE(scene.ready());
+    scene.setSticks(0, 0, -1, 0);
+    scene.run(1);
+    const Vec3 start = scene.root().position();
+    const Vec3 nose = scene.root().forward();
+    scene.setSticks(0, 0, 1, 0);
+    float lowestUp = 1;
+    float lowestNose = 1;
+    scene.run(8, [&] {
+        lowestUp = std::min(lowestUp, scene.root().up().y);
+        lowestNose = std::min(lowestNose, Vec3::dot(scene.root().forward(), nose));
+    });
+    const Vec3 moved = scene.root().position() - start;
+    EXPECT_GT(moved.y, 5) << "it climbed";
+    EXPECT_GT(scene.body().velocity().y, 0) << "still climbing";
+    EXPECT_GT(Vec3::dot(moved, nose), 30) << "flying on, nose first";
+    EXPECT_GT(lowestUp, 0.5f) << "never on its back";
+    EXPECT_GT(lowestNose, 0.5f) << "never turned round";
     EXPECT_EQ(scene.ctx().crashFlag, 0);
 }
 
@@ -294,6 +363,61 @@ TEST(StockModelScenario, TheCarDrivesAndSteersOnItsWheelRigs) {
         EXPECT_GE(turned, row.turnAtLeast);
         EXPECT_LE(turned, row.turnAtMost);
     }
+}
+
+// Each raycast wheel pushes its corner's sprung body, which the joint lets move only up and down on its
+// drive spring: at rest the four springs, pushed up by the wheels, carry the whole car between them.
+TEST(StockModelScenario, TheCarStandsOnItsFourSprungWheelBodies) {
+    StockScene scene("airfield1", "stockcar1");
+    ASSERT_TRUE(scene.ready());
+    scene.setSticks(0, 0, -1, 0);
+    scene.run(3);
+    ModelContext& car = scene.controller();
+    ASSERT_EQ(car.carComplete, 1);
+    constexpr float kSpring = 150;         ///< N/m, the item's ".spring.yDrive.positionSpring"
+    constexpr float kLimit = 0.03f;        ///< m, its ".spring.linearLimit.limit"
+    constexpr float kSprungMass = 0.012f;  ///< kg, the default ".spring.mass"
+    std::vector<const pf::ConfigurableJoint*> joints;
+    for (const std::optional<WheelData>* rig : {&car.LFWheel, &car.RFWheel, &car.LBWheel, &car.RBWheel}) {
+        ASSERT_TRUE(rig->has_value());
+        const WheelData& wheel = **rig;
+        SCOPED_TRACE(wheel.name);
+        const pf::ConfigurableJoint* joint = wheel.springJT.get();
+        ASSERT_NE(joint, nullptr) << "the corner's sprung body and its joint come with the scene object";
+        const pf::RigidBody* sprung = wheel.springGO.get()->getComponent<pf::RigidBody>();
+        EXPECT_EQ(wheel.uw.get()->rigidBody.get(), sprung) << "the raycast wheel pushes the sprung body";
+        EXPECT_EQ(joint->connectedBody(), &scene.body());
+        EXPECT_NEAR(sprung->mass(), kSprungMass, 1e-6f);
+        EXPECT_EQ(joint->yMotion(), pf::JointMotion::Limited);
+        EXPECT_EQ(joint->xMotion(), pf::JointMotion::Locked);
+        EXPECT_NEAR(joint->linearLimit(), kLimit, 1e-6f);
+        EXPECT_NEAR(joint->yDrive().positionSpring, kSpring, 1e-3f);
+        joints.push_back(joint);
+    }
+    // Over a second at rest: the four wheels, which push only the sprung bodies, carry the whole car between
+    // them; each spring stays within its travel, locked across, the front ones (nearer the centre of
+    // gravity) pushed up by their wheels.
+    const std::optional<WheelData>* rigs[] = {&car.LFWheel, &car.RFWheel, &car.LBWheel, &car.RBWheel};
+    float pressed = 0;
+    float frontTravel = 0;
+    float highest = 0;
+    float sideways = 0;
+    constexpr int kFrames = 120;
+    for (int f = 0; f < kFrames; ++f) {
+        scene.run(kStep);
+        for (std::size_t w = 0; w < joints.size(); ++w) {
+            const Vec3 at = joints[w]->currentPosition();
+            pressed += (*rigs[w])->uw.get()->totalForce.y / kFrames;
+            if (w < 2) frontTravel += at.y / (2 * kFrames);
+            highest = std::max(highest, std::abs(at.y));
+            sideways = std::max({sideways, std::abs(at.x), std::abs(at.z)});
+        }
+    }
+    const float weight = (scene.body().mass() + 4 * kSprungMass) * 9.81f;
+    EXPECT_NEAR(pressed, weight, 0.05f * weight) << "the wheels carry the car through the sprung bodies";
+    EXPECT_GT(frontTravel, 0.005f) << "the front springs are pushed up";
+    EXPECT_LT(highest, kLimit) << "on the springs, not on their limits";
+    EXPECT_LT(sideways, 1e-3f) << "locked across";
 }
 
 }  // namespace

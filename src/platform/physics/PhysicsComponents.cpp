@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsComponents.h"
 
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsMaterial.h"
 #include "platform/physics/RigidBody.h"
@@ -10,6 +11,7 @@
 #include "platform/res/PhysicsMaterialData.h"
 
 #include <memory>
+#include <string_view>
 
 namespace rcsim::platform {
 
@@ -23,6 +25,32 @@ template <class T>
 void addColliderFields(ComponentTypeBuilder<T>& builder) {
     builder.field("isTrigger", [](T& collider, bool trigger) { collider.setTrigger(trigger); })
         .field("material", [](T& collider, std::shared_ptr<PhysicsMaterialData> data) { setMaterial(collider, data); });
+}
+
+template <class Setter>
+void addMotionField(ComponentTypeBuilder<ConfigurableJoint>& builder, std::string_view name, Setter setter) {
+    builder.enumField(
+        name, setter,
+        {{"Locked", JointMotion::Locked}, {"Limited", JointMotion::Limited}, {"Free", JointMotion::Free}});
+}
+
+void registerConfigurableJoint(ComponentRegistry& registry) {
+    auto joint = registry.add<ConfigurableJoint>("ConfigurableJoint");
+    joint.field("connectedBody", [](ConfigurableJoint& j, Handle<RigidBody> body) { j.setConnectedBody(body.get()); })
+        .field("anchor", &ConfigurableJoint::setAnchor)
+        .field("axis", &ConfigurableJoint::setAxis)
+        .field("secondaryAxis", &ConfigurableJoint::setSecondaryAxis)
+        .field("linearLimit", &ConfigurableJoint::setLinearLimit)
+        .field("targetPosition", &ConfigurableJoint::setTargetPosition)
+        .field("yDrive", [](ConfigurableJoint& j, Vec3 drive) {
+            j.setYDrive({drive.x, drive.y, drive.z});
+        });
+    addMotionField(joint, "xMotion", &ConfigurableJoint::setXMotion);
+    addMotionField(joint, "yMotion", &ConfigurableJoint::setYMotion);
+    addMotionField(joint, "zMotion", &ConfigurableJoint::setZMotion);
+    addMotionField(joint, "angularXMotion", &ConfigurableJoint::setAngularXMotion);
+    addMotionField(joint, "angularYMotion", &ConfigurableJoint::setAngularYMotion);
+    addMotionField(joint, "angularZMotion", &ConfigurableJoint::setAngularZMotion);
 }
 
 }  // namespace
@@ -56,6 +84,8 @@ void registerPhysicsComponents(ComponentRegistry& registry) {
             if (source) collider.setMesh(CollisionMesh::fromMesh(*source));
         });
     addColliderFields(mesh);
+
+    registerConfigurableJoint(registry);
 }
 
 }  // namespace rcsim::platform

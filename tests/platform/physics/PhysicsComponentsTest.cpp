@@ -1,4 +1,6 @@
+#include "platform/io/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace pf = rcsim::platform;
 
@@ -92,6 +95,62 @@ TEST_F(PhysicsPrefab, BodyAndCollidersTakeTheirFieldsAndMaterial) {
     EXPECT_NEAR(meshBounds.size().magnitude(), std::sqrt(21.0f), 1e-5f);  // 2 × 1 × 4
     EXPECT_NEAR(pf::Vec3::distance(shellBox->size(), meshBounds.size()), 0.0f, 1e-6f);
     EXPECT_NEAR(pf::Vec3::distance(shellBox->center(), meshBounds.center), 0.0f, 1e-6f);
+}
+
+// A sprung body below a held frame, tied to it by a joint from scene data: the joint takes its motions,
+// limit and drive, refers to the frame's body by path, and the body settles where the drive spring
+// carries its weight (k·y = m·g), or on the limit when the spring is too soft; a clone ties its copy to the
+// copied frame.
+TEST_F(PhysicsPrefab, ConfigurableJointTakesItsFieldsAndTiesTheReferencedBody) {
+    struct Row {
+        const char* name;
+        float spring;     ///< N/m
+        float expectedY;  ///< m, the sprung body's offset below its start
+    };
+    constexpr float kMass = 2.0f;
+    const Row rows[] = {
+        {"spring carries the weight", 400.0f, -kMass * 9.81f / 400.0f},
+        {"soft spring rests on the limit", 20.0f, -0.2f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string prefabName = std::string("rig") + (row.spring > 100 ? "Stiff" : "Soft");
+        dir.write(prefabName + ".prefab", R"({"name": "Rig", "position": [0, 3, 0],
+            "components": [{"type": "RigidBody", "fields": {"mass": 5, "isKinematic": true}}],
+            "children": [{"name": "Sprung", "position": [1, 0, 0], "components": [
+              {"type": "RigidBody", "fields": {"mass": 2, "inertiaTensor": [0.1, 0.1, 0.1]}},
+              {"type": "ConfigurableJoint", "fields": {"connectedBody": "", "xMotion": "Locked",
+                 "yMotion": "Limited", "zMotion": "Locked", "angularXMotion": "Locked",
+                 "angularYMotion": "Locked", "angularZMotion": "Locked", "linearLimit": 0.2,
+                 "yDrive": [)" + std::to_string(row.spring) +
+                                              R"(, 40, 1000]}}]}]})");
+        pf::LogCapture log;
+        const auto prefab = resources->load<pf::Prefab>(prefabName);
+        ASSERT_NE(prefab, nullptr);
+        pf::Node& rig = prefab->instantiate(engine);
+        pf::Node& sprung = *rig.find("Sprung");
+        const auto* joint = sprung.getComponent<pf::ConfigurableJoint>();
+        ASSERT_NE(joint, nullptr);
+        EXPECT_EQ(joint->connectedBody(), rig.getComponent<pf::RigidBody>());
+        EXPECT_EQ(joint->xMotion(), pf::JointMotion::Locked);
+        EXPECT_EQ(joint->yMotion(), pf::JointMotion::Limited);
+        EXPECT_EQ(joint->angularZMotion(), pf::JointMotion::Locked);
+        EXPECT_FLOAT_EQ(joint->linearLimit(), 0.2f);
+        EXPECT_FLOAT_EQ(joint->yDrive().positionSpring, row.spring);
+        EXPECT_FLOAT_EQ(joint->yDrive().positionDamper, 40.0f);
+        EXPECT_FLOAT_EQ(joint->yDrive().maximumForce, 1000.0f);
+        for (int i = 0; i < 360; ++i) engine.runFrame(engine.time().fixedDeltaTime());
+        EXPECT_NEAR(sprung.position().y, 3.0f + row.expectedY, 4e-3f);
+        EXPECT_NEAR(sprung.position().x, 1.0f, 1e-3f) << "locked across";
+
+        pf::Node& copy = engine.instantiate(rig);
+        EXPECT_EQ(copy.find("Sprung")->getComponent<pf::ConfigurableJoint>()->connectedBody(),
+                  copy.getComponent<pf::RigidBody>());
+        for (const std::string& line : log.lines()) ADD_FAILURE() << line;
+        engine.destroy(rig);
+        engine.destroy(copy);
+        engine.runFrame(engine.time().fixedDeltaTime());
+    }
 }
 
 }  // namespace
