@@ -984,8 +984,11 @@ def trainer():
 # A helicopter with a fixed wing and a pulling propeller: in helicopter mode the main and tail rotors fly
 # it as the shipped helicopter does; in plane mode the rotors are parked and the propeller pulls it on the
 # wing. Front is the model's -x side and right its +z side, as on the helicopter and the trainer, whose
-# parts and tuning it reuses. The wing and tail surfaces lift by the plane mode's progress (transformType
-# 12): left on in helicopter mode, the wing under the rotor takes its downwash and the model cannot lift off.
+# parts and tuning it reuses. It changes mode in flight: a change retracts one mode completely (the rotor's
+# engine share is gone 3.6 s into its 6 s retraction) before the next one comes in (the propeller pulls from
+# 6 s, fully 5 s later), so the wing and tail always lift (transformType 0) and carry it through, given
+# forward speed and height; the main rotor's cyclic is four times as strong as the helicopter's so that it
+# holds the attitude against the wing's and tail's moments in hover and climb.
 
 CONV_MODE_SOUNDS = ["plane", "boat", "car", "drone"]  # each mode's loop and one-shot (name, name + "1")
 
@@ -1001,9 +1004,12 @@ def renumbered(line, offset):
 
 def convertible_params():
     """1.8 kg: the helicopter's rotors, motor and assists (transformType 1), the trainer's servos, propeller
-    and motor (transformType 2) and its wing and tail (transformType 12). It offers the helicopter and plane
+    and motor (transformType 2) and its wing and tail (transformType 0). It offers the helicopter and plane
     modes (modelTransCapab 3); its start state is a helicopter (modelTransState 1), which the field's mode
-    flags may change."""
+    flags may change. The propeller's motor takes the throttle stick itself (channel 13): the receiver's
+    height hold gives the helicopter's throttle channel full throttle whatever the stick. It has no
+    freewheel, which would let the idle propeller windmill up without bound while the plane mode is off;
+    the propeller names its motor twice, as its drive in every mode and as its plane-mode drive."""
     heli = heli_params()
     trainer = trainer_params()
     body_end = heli.index("#end params")
@@ -1025,16 +1031,32 @@ def convertible_params():
             keep.append(line)
         if line in ("#end transmiter.Tx", "#end receiver.Rx"):
             skip = False
-    out = []
+    out, section = [], None
     for line in heli_sections + keep:
-        out.append(line)
-        if line in ("#begin motor.E", "#begin mainrotor.MainRotor", "#begin tailrotor.TailRotor"):
-            out.append("transformType 1")
-        if line in ("#begin motor.E1", "#begin propeller.Propeller"):
-            out.append("transformType 2")
-        if line.startswith("#begin liftsurface."):
-            out.append("transformType 12")
+        if line.startswith("#begin "):
+            section = line.split()[1]
+        out.append(CONVERTIBLE_CHANGES.get((section, line), line))
+        out += CONVERTIBLE_ADDED.get(line, [])
     return lines + out
+
+
+# The convertible's own values in the parts it takes over: (section, line) -> line.
+CONVERTIBLE_CHANGES = {
+    ("motor.E1", "inputThrotChanel 3"): "inputThrotChanel 13",
+    ("propeller.Propeller", "inputMotorName E1"): "inputMotorName E1 E1",
+}
+
+# Lines added after a section's header: its mode and its own values.
+CONVERTIBLE_ADDED = {
+    "#begin motor.E": ["transformType 1"],
+    "#begin mainrotor.MainRotor": ["transformType 1", "cyclicForceCoef 4"],
+    "#begin tailrotor.TailRotor": ["transformType 1"],
+    "#begin motor.E1": ["transformType 2", "driveshaft1OneWayBB 0"],
+    "#begin propeller.Propeller": ["transformType 2"],
+    **{"#begin liftsurface." + name: ["transformType 0"]
+       for name in ("WingLeft", "WingRight", "AileronLeft", "AileronRight", "Tailplane", "Elevator", "Fin",
+                    "Rudder")},
+}
 
 
 def convertible():

@@ -230,6 +230,11 @@ TEST(HelicopterScenario, FlownIntoTheGroundAtSpeedItCrashesAndPartsBreakOff) {
         ++broken;
     }
     EXPECT_EQ(broken, 5);
+    // Lying on the grass it reports the speed it moves at, none, to the camera, the display and the crash step.
+    scene.run(3);
+    const pf::Vec3 lying = scene.position();
+    EXPECT_LT(scene.fastestSpeedOver(2), 0.5f) << "m/s, lying still after the crash";
+    EXPECT_LT(pf::Vec3::distance(scene.position(), lying), 0.3f) << "m moved while lying on the grass";
 }
 
 TEST(HelicopterScenario, TheSameScriptFliesTheSameTrajectoryBitForBit) {

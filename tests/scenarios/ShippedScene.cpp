@@ -138,6 +138,12 @@ pf::Vec3 ShippedScene::velocity() {
     return model_->body.get()->velocity();
 }
 
+float ShippedScene::fastestSpeedOver(float seconds) {
+    float fastest = 0;
+    run(seconds, [&] { fastest = std::max(fastest, velocity().magnitude()); });
+    return fastest;
+}
+
 float ShippedScene::groundDistance() {
     model_->updateGroundDistance(position());
     return model_->groundDistance;

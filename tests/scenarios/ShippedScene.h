@@ -66,6 +66,8 @@ public:
 
     pf::Vec3 position();
     pf::Vec3 velocity();
+    /// m/s, the largest speed the model's body reports while it runs for seconds.
+    float fastestSpeedOver(float seconds);
     /// m, the model's height above the ground under it, from its own ground probe.
     float groundDistance();
     /// degrees, the model's heading: the angle of its nose (+z) from world +z towards +x, -180..180.

@@ -1,12 +1,15 @@
-// Soak runs of the shipped models made of files on the shipped airfield: ten minutes of random sticks and
-// switches (a fixed seed), the model reset the way a fresh play screen places it after every crash, every
-// body state finite after every step, and the heap flat once the first minute is over.
+// Soak runs of the shipped models made of files on the shipped fields: ten minutes of random sticks and
+// switches (a fixed seed; a model that changes its form also has its mode buttons pressed), the model reset
+// the way a fresh play screen places it after every crash, every body state finite after every step, and
+// the heap flat once the first minute is over.
 //
 // Memory is the allocator's count of live heap bytes, not the resident size: the sanitizer build keeps
 // freed blocks in its quarantine and maps shadow memory, both of which the resident size counts and which
 // grow without any leak; the live count (the sanitizer allocator's own, glibc's mallinfo2 elsewhere) moves
-// only with what the simulator still holds. In the sanitizer build the ten minutes take about 15 s.
+// only with what the simulator still holds. In the sanitizer build the ten minutes take 12 to 40 s a model.
 
+#include "core/Context.h"
+#include "model/ModelControl.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 #include "platform/physics/RigidBody.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <random>
@@ -60,8 +64,27 @@ struct SoakCase {
 /// Every shipped model made of files; a new one is one more row.
 const SoakCase kModels[] = {
     {"Quadcopter", "airfield1"}, {"Helicopter", "airfield1"}, {"Trainer", "airfield1"},
-    {"Car", "carfield1"},        {"Boat", "harbour1"},
+    {"Car", "carfield1"},        {"Boat", "harbour1"},        {"Convertible", "airfield1"},
 };
+
+/// Presses the mode button index (0 helicopter, 1 plane, 2 boat, 3 car, 4 drone) as the play screen's mode
+/// buttons do: a mode the model has not is refused, an idle mode is requested (the others dropped), a
+/// requested or running one is switched off.
+void pressModeButton(ModelControl& model, Context& context, int index) {
+    if ((model.modelTransCapab & (1 << index)) == 0) return;
+    const std::array<float*, 5> switches = {&model.transHeliSwitch, &model.transPlaneSwitch, &model.transBoatSwitch,
+                                            &model.transCarSwitch, &model.transDroneSwitch};
+    float& own = *switches[static_cast<std::size_t>(index)];
+    if (own != 0) {
+        own = 0;
+        return;
+    }
+    for (float* other : switches) *other = 0;
+    own = 2;
+    if (index > 1) return;
+    context.throttleHold = 0;
+    context.idleUp = static_cast<float>(index);  // the plane flies on idle-up
+}
 
 bool finite(const pf::Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -92,20 +115,26 @@ TEST_P(Soak, RandomSticksAndSwitchesKeepEveryBodyFiniteAndTheHeapFlat) {
     std::mt19937 random(20261228);
     std::uniform_real_distribution<float> stick(-1, 1);
     std::uniform_real_distribution<float> chance(0, 1);
+    std::uniform_int_distribution<int> mode(0, 4);
 
     const long stepsPerHold = std::lround(kStickHold / scene.dt());
     const long stepsPerMinute = std::lround(60 / scene.dt());
     const long crashWaitSteps = std::lround(kCrashWait / scene.dt());
     long crashedSteps = 0;
     int resets = 0;
+    int formChanges = 0;  ///< steps in which the model's mode state changed
     std::size_t heapAfterFirstMinute = 0;
     for (long step = 0; step < kMinutes * stepsPerMinute; ++step) {
         if (step % stepsPerHold == 0) {
             scene.setSticks({stick(random), stick(random), stick(random), stick(random)});
             if (chance(random) < kSwitchChance) scene.ctx().throttleHold = 1 - scene.ctx().throttleHold;
             if (chance(random) < kSwitchChance) scene.ctx().idleUp = 1 - scene.ctx().idleUp;
+            if (scene.model().modelTransCapab > 0 && chance(random) < kSwitchChance)
+                pressModeButton(scene.model(), scene.ctx(), mode(random));
         }
+        const int formBefore = scene.model().modelTransState;
         scene.run(scene.dt());
+        if (scene.model().modelTransState != formBefore) ++formChanges;
         const std::string notFinite = firstBodyNotFinite(scene.engine());
         ASSERT_TRUE(notFinite.empty()) << notFinite << " at step " << step << " after " << resets << " resets";
 
@@ -123,6 +152,9 @@ TEST_P(Soak, RandomSticksAndSwitchesKeepEveryBodyFiniteAndTheHeapFlat) {
         if (step + 1 == stepsPerMinute) heapAfterFirstMinute = liveHeapBytes();
     }
     const std::size_t heapAtEnd = liveHeapBytes();
+    if (scene.model().modelTransCapab > 0) {
+        EXPECT_GT(formChanges, 0) << "the mode buttons changed its form";
+    }
     EXPECT_GE(resets, kMinutes / kResetEveryMinutes) << "the model was placed again after crashes and now and then";
     EXPECT_LT(heapAtEnd, heapAfterFirstMinute + kHeapGrowth)
         << "live heap after minute 1: " << heapAfterFirstMinute << " bytes, after minute " << kMinutes << ": "

@@ -315,6 +315,11 @@ TEST(TrainerScenario, FlownIntoTheGroundAtSpeedItCrashesAndPartsBreakOff) {
         ASSERT_NE(node, nullptr) << part.partName;
         EXPECT_FALSE(node->isChildOf(*model.model.get())) << part.partName << " came off the model";
     }
+    // Lying on the grass it reports the speed it moves at, none, to the camera, the display and the crash step.
+    scene.run(3);
+    const pf::Vec3 lying = scene.position();
+    EXPECT_LT(scene.fastestSpeedOver(2), 0.5f) << "m/s, lying still after the crash";
+    EXPECT_LT(pf::Vec3::distance(scene.position(), lying), 0.3f) << "m moved while lying on the grass";
 }
 
 TEST(TrainerScenario, TheSameFlightIsTheSameTrajectoryBitForBit) {

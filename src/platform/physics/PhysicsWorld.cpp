@@ -12,6 +12,7 @@
 #include "platform/physics/internal/WorldState.h"
 #include "platform/scene/Engine.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
 
@@ -78,6 +79,22 @@ void clearCompound(BodyState& body) {
     while (body.compound->getNumChildShapes() > 0)
         body.compound->removeChildShapeByIndex(body.compound->getNumChildShapes() - 1);
     body.compoundChildren.clear();
+}
+
+/// m the centre of mass (the compound's origin) lies inside its deepest convex child; 0 outside them all.
+float centreDepth(const btCompoundShape& compound) {
+    constexpr float kProbeRadius = 1e-3f;  ///< m, the point is probed as a sphere this small
+    float deepest = 0.0f;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound.getChildShape(i);
+        if (!child->isConvex()) continue;
+        btGjkEpaSolver2::sResults result;
+        const float distance =
+            btGjkEpaSolver2::SignedDistance(btVector3(0, 0, 0), kProbeRadius, static_cast<const btConvexShape*>(child),
+                                            compound.getChildTransform(i), result);
+        if (std::isfinite(distance)) deepest = std::max(deepest, -distance - kProbeRadius);
+    }
+    return deepest;
 }
 
 void setJointFrames(btTypedConstraint& constraint, const btTransform& frameA, const btTransform& frameB) {
@@ -669,13 +686,21 @@ void PhysicsWorld::applyContinuousSetting(RigidBody& body) {
         bs.body->setCcdMotionThreshold(0.0f);
         return;
     }
+    // The sweep moves a sphere about the centre of mass. Outside the colliders (a body that lost parts,
+    // a centre of mass set by hand) it would stop the body where its colliders touch nothing, so that no
+    // contact ever takes the falling speed away: no sweep then.
+    const float depth = centreDepth(*bs.compound);
+    if (!(depth > 0.0f)) {
+        bs.body->setCcdMotionThreshold(0.0f);
+        return;
+    }
     btVector3 min;
     btVector3 max;
     bs.compound->getAabb(btTransform::getIdentity(), min, max);
     const btVector3 half = (max - min) * 0.5f;
     const float smallest = std::max(std::min(half.x(), std::min(half.y(), half.z())), 1e-3f);
     bs.body->setCcdMotionThreshold(smallest);
-    bs.body->setCcdSweptSphereRadius(smallest * 0.5f);
+    bs.body->setCcdSweptSphereRadius(std::min(smallest * 0.5f, depth));
 }
 
 void PhysicsWorld::applyMassProperties(RigidBody& body) {
@@ -715,6 +740,7 @@ void PhysicsWorld::applyMassProperties(RigidBody& body) {
         bs.compound->recalculateLocalAabb();
         state_->world.updateSingleAabb(&rb);
         updateJointFrames(body);
+        applyContinuousSetting(body);  // the swept sphere sits at the new centre
     }
     applyMassNumbers(body);
 

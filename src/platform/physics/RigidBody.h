@@ -89,7 +89,8 @@ public:
     void setKinematic(bool kinematic);
     bool useGravity() const { return useGravity_; }
     void setUseGravity(bool useGravity);
-    /// Swept collision against fast tunnelling (for small fast parts).
+    /// Swept collision against fast tunnelling (for small fast parts): a sphere about the centre of mass
+    /// is swept, so a body whose centre of mass lies outside all its convex colliders is not swept.
     bool continuousCollision() const { return continuous_; }
     void setContinuousCollision(bool continuous);
 

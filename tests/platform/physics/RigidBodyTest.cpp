@@ -570,5 +570,34 @@ TEST(RigidBody, ContinuousCollisionStopsTunnelling) {
     }
 }
 
+// The sweep runs a sphere about the centre of mass: one that lies outside the colliders (a body whose
+// parts came off, or a centre of mass set by hand) must not hold the body up above the ground, where no
+// contact takes the falling speed away and gravity grows it for ever.
+TEST(RigidBody, ContinuousBodyFallsOntoTheGroundAndRestsWhereverItsCentreOfMassIs) {
+    struct Row {
+        const char* name;
+        Vec3 centerOfMass;  ///< in the node's frame; the box is 0.2 m across about the node
+    };
+    const std::vector<Row> rows = {
+        {"inside the box", {0, 0.05f, 0}},
+        {"below the box", {0, -0.4f, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimTestContext sim;
+        sim.createGround();
+        RigidBody& body = sim.createBox("body", {0, 3, 0}, {0.2f, 0.2f, 0.2f});
+        body.setCenterOfMass(row.centerOfMass);
+        body.setContinuousCollision(true);
+        body.setVelocity({0, -20, 0});
+        sim.simulate(3);
+        const float lowest = body.node().getComponent<Collider>()->bounds().min().y;
+        EXPECT_NEAR(lowest, 0.0f, 0.05f) << "m, the box lies on the ground";
+        EXPECT_LT(body.velocity().magnitude(), 0.2f) << "m/s";
+        sim.simulate(1);
+        EXPECT_LT(body.velocity().magnitude(), 0.2f) << "m/s, a second later";
+    }
+}
+
 }  // namespace
 }  // namespace rcsim::platform::test
