@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 namespace pf = rcsim::platform;
@@ -266,4 +268,48 @@ TEST(ComponentLookup, GetComponentsInChildrenCollectsTheSubTreeInOrder) {
         EXPECT_EQ(row.from->getComponentsInChildren<Surface>(row.includeInactive), row.expected);
     }
     EXPECT_EQ(model.getComponentsInChildren<Elevator>(true).size(), 1u);
+}
+
+namespace {
+
+struct Plain : pf::Cloneable<Plain> {};
+struct UpdateOnly : pf::Cloneable<UpdateOnly> {
+    void update() override {}
+};
+/// Adds its own hook to the one its base overrides.
+struct UpdateAndGui : pf::Cloneable<UpdateAndGui, UpdateOnly> {
+    void onGui() override {}
+};
+/// Derived without a Cloneable of its own: nothing tells which hooks it overrides.
+struct CopiedByHand : UpdateOnly {
+    void lateUpdate() override {}
+    std::unique_ptr<pf::Component> clone() const override { return std::make_unique<CopiedByHand>(*this); }
+};
+/// Names its override out of reach.
+struct PrivateFixed : pf::Cloneable<PrivateFixed> {
+private:
+    void fixedUpdate() override {}
+};
+
+}  // namespace
+
+TEST(ComponentPassHooks, EachTypeTellsTheFrameHooksItOverrides) {
+    const auto bit = [](pf::Hook hook) { return pf::hookBit(hook); };
+    struct Row {
+        const char* what;
+        std::unique_ptr<pf::Component> component;
+        std::uint32_t expected;
+    };
+    Row rows[] = {
+        {"overrides none", std::make_unique<Plain>(), 0},
+        {"overrides update", std::make_unique<UpdateOnly>(), bit(pf::Hook::Update)},
+        {"its base's and its own", std::make_unique<UpdateAndGui>(), bit(pf::Hook::Update) | bit(pf::Hook::Gui)},
+        {"derived past its Cloneable: all", std::make_unique<CopiedByHand>(), pf::Component::kAllPassHooks},
+        {"a private override counts", std::make_unique<PrivateFixed>(), bit(pf::Hook::FixedUpdate)},
+        {"every hook", std::make_unique<Recorder>(nullptr, "r"), pf::Component::kAllPassHooks},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.component->passHooks(), row.expected);
+    }
 }
