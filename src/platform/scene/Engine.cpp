@@ -98,6 +98,7 @@ std::unique_ptr<Node> Engine::cloneTree(const Node& original, std::vector<Compon
         registerObject(added);
         enlist(added);
         copy->components_.push_back(std::move(duplicate));
+        copy->lookups_.clear();
         copied.push_back(&added);
     }
     for (const auto& child : original.children_) {
@@ -142,6 +143,7 @@ void Engine::attachComponent(Node& node, std::unique_ptr<Component> component) {
     registerObject(added);
     enlist(added);
     node.components_.push_back(std::move(component));
+    node.lookups_.clear();
     if (buildDepth_ > 0)
         pendingAwakes_.push_back(added.handle());
     else
@@ -311,6 +313,7 @@ void Engine::destroyImmediate(Component& component) {
     RCSIM_ASSERT(entry != owned.end());
     std::unique_ptr<Component> removed = std::move(*entry);
     owned.erase(entry);
+    component.node_->lookups_.clear();
     retire(std::move(removed));
 }
 

@@ -313,3 +313,39 @@ TEST(ComponentPassHooks, EachTypeTellsTheFrameHooksItOverrides) {
         EXPECT_EQ(row.component->passHooks(), row.expected);
     }
 }
+
+namespace {
+
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 0;
+};
+struct Part : pf::Cloneable<Part> {};
+/// A part with a second base, reached by a cross-cast.
+struct TaggedPart : pf::Cloneable<TaggedPart, Part>, Tagged {};
+
+}  // namespace
+
+TEST(ComponentLookup, AKeptAnswerFollowsEveryAddAndRemoval) {
+    pf::Engine engine;
+    pf::Node& node = engine.createNode("n");
+    EXPECT_EQ(node.getComponent<Part>(), nullptr);
+    auto& first = node.addComponent<TaggedPart>();
+    EXPECT_EQ(node.getComponent<Part>(), &first) << "added after a lookup that found none";
+    EXPECT_EQ(node.getComponent<Tagged>(), static_cast<Tagged*>(&first)) << "the second base's own address";
+    auto& second = node.addComponent<TaggedPart>();
+    EXPECT_EQ(node.getComponent<Part>(), &first) << "still the first in order";
+    engine.destroyImmediate(first);
+    EXPECT_EQ(node.getComponent<Part>(), &second);
+    EXPECT_EQ(node.getComponent<Tagged>(), static_cast<Tagged*>(&second));
+    pf::Node& copy = engine.instantiate(node);
+    auto* copied = copy.getComponent<Part>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, &second) << "the copy finds its own";
+    engine.destroy(second);
+    EXPECT_EQ(node.getComponent<Part>(), &second) << "a deferred destroy keeps it until the frame ends";
+    engine.runFrame(0.004f);
+    EXPECT_EQ(node.getComponent<Part>(), nullptr);
+    EXPECT_EQ(node.getComponent<const Tagged>(), nullptr);
+    EXPECT_EQ(copy.getComponent<Part>(), copied);
+}
