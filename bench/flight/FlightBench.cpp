@@ -1,8 +1,8 @@
 // Real-time factor of each shipped model made of files in flight: the model built from its folder by the
 // context's instantiation on a shipped field (the scenario tests' scene: the real context, radio chain and
 // physics, headless, nothing drawn), one fixed step of the default length per frame, the sticks moving
-// gently around a hover. Each benchmark iteration is one whole frame; the real-time factor is the simulated
-// time of a frame over the processor time it took (the fastest repetition).
+// gently around a hover (the car drives a steady circle). Each benchmark iteration is one whole frame; the real-time
+// factor is the simulated time of a frame over the processor time it took (the fastest repetition).
 //
 // The split of the frame: the model's stepping components are disabled and stepped, in the same place of
 // the fixed-step pass and in the same order, by one timing component made after them, which times each by
@@ -43,21 +43,35 @@ namespace {
 namespace pf = rcsim::platform;
 using rcsim::bench::threadSeconds;
 using rcsim::test::ShippedScene;
+using rcsim::test::Sticks;
 
-/// Every shipped model made of files, with the field it flies over; a new model is one more row.
+/// Every shipped model made of files, with the field it flies over and how it is flown: the lead-in sticks
+/// held first (the climb to the flight height, or the car's idle while its gear comes down), then the cruise
+/// sticks with the aileron, elevator and rudder swinging around them. A new model is one more row.
 struct FlightCase {
     const char* model;  ///< folder below resources/models
     const char* field;  ///< product id of a shipped field
-    float climb;        ///< throttle stick held for the climb to the flight height
-};
-
-const FlightCase kModels[] = {
-    {"Quadcopter", "airfield1", 0.5f}, {"Helicopter", "airfield1", 0.4f}, {"Trainer", "airfield1", 1.0f},
-    {"Car", "carfield1", 0.5f},        {"Boat", "harbour1", 0.8f},
+    Sticks lead;        ///< held for leadSeconds
+    float leadSeconds;  ///< s
+    Sticks cruise;      ///< held while timed, the swing added
+    float swing;        ///< amplitude of the moving aileron, elevator and rudder
 };
 
 constexpr float kClimbSeconds = 4;
-constexpr float kStickSwing = 0.2f;  ///< amplitude of the moving aileron, elevator and rudder
+constexpr float kStickSwing = 0.2f;
+constexpr float kCarSettleSeconds = 6;  ///< the car's gear comes down over 5 s
+/// The car idles (the idle throttle also brakes), then drives a steady circle of a few metres at 0.4 of its
+/// top speed on the south side of its field, clear of the infield block and the gates' posts.
+constexpr Sticks kCarIdle = {0, 0, -1, 0};
+constexpr Sticks kCarCircle = {0, 0, -0.2f, -0.5f};
+
+const FlightCase kModels[] = {
+    {"Quadcopter", "airfield1", {0, 0, 0.5f, 0}, kClimbSeconds, {}, kStickSwing},
+    {"Helicopter", "airfield1", {0, 0, 0.4f, 0}, kClimbSeconds, {}, kStickSwing},
+    {"Trainer", "airfield1", {0, 0, 1.0f, 0}, kClimbSeconds, {}, kStickSwing},
+    {"Car", "carfield1", kCarIdle, kCarSettleSeconds, kCarCircle, 0},
+    {"Boat", "harbour1", {0, 0, 0.8f, 0}, kClimbSeconds, {}, kStickSwing},
+};
 
 enum Kind : std::size_t { Radio, Aero, Contact, KindCount };
 constexpr std::array<const char*, KindCount> kKindNames = {"radio", "aero", "contact"};
@@ -109,9 +123,9 @@ public:
         if (!scene_.ready()) return;
         pf::Engine& engine = scene_.engine();
         scene_.ctx().throttleHold = 0;
-        scene_.setSticks({0, 0, c.climb, 0});
-        scene_.run(kClimbSeconds);
-        scene_.setSticks({});
+        scene_.setSticks(c.lead);
+        scene_.run(c.leadSeconds);
+        scene_.setSticks(c.cruise);
         scene_.run(1);
 
         timer_ = &engine.createNode("StepTimer").addComponent<StepTimer>();
@@ -131,8 +145,10 @@ public:
 
     void run() {
         phase_ += scene_.dt();
-        scene_.setSticks({kStickSwing * std::sin(phase_), kStickSwing * std::sin(1.3f * phase_), 0,
-                          kStickSwing * std::sin(0.7f * phase_)});
+        const Sticks& cruise = case_.cruise;
+        const float swing = case_.swing;
+        scene_.setSticks({cruise.aileron + swing * std::sin(phase_), cruise.elevator + swing * std::sin(1.3f * phase_),
+                          cruise.throttle, cruise.rudder + swing * std::sin(0.7f * phase_)});
         const double begin = threadSeconds();
         scene_.engine().runFrame(scene_.dt());
         frameSeconds_ += threadSeconds() - begin;

@@ -22,18 +22,25 @@
 // handlers in awake(), which runs on the copy too. A component holding handles lists them in remapHandles() (see
 // HandleRemap.h), so a copy's handles into the cloned sub-tree refer to the copies; a derived type lists its own
 // and calls its base's.
+//
+// The loop calls a per-frame hook (fixedUpdate, update, lateUpdate, onPreCull, onGui, onEndOfFrame) only on
+// the components whose type overrides it: Cloneable<Derived> tells which (passHooks()); a type that does not
+// derive from it gets every hook called.
 
 #include "platform/scene/Handle.h"
+#include "platform/scene/Hook.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/task/Task.h"
 #include "platform/task/TaskId.h"
 
 #include <any>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -83,6 +90,14 @@ public:
     virtual std::unique_ptr<Component> clone() const = 0;
     /// Called on a fresh copy, before its awake(): hands every handle field to remap (see HandleRemap.h).
     virtual void remapHandles(HandleRemap& /*remap*/) {}
+    /// hookBit of each per-frame hook this type overrides (see the file comment); all of them unless a type
+    /// says otherwise.
+    virtual std::uint32_t passHooks() const { return kAllPassHooks; }
+
+    /// The per-frame hooks the loop calls component by component.
+    static constexpr std::uint32_t kAllPassHooks = hookBit(Hook::FixedUpdate) | hookBit(Hook::Update) |
+                                                   hookBit(Hook::LateUpdate) | hookBit(Hook::PreCull) |
+                                                   hookBit(Hook::Gui) | hookBit(Hook::EndOfFrame);
 
     virtual void awake() {}
     virtual void start() {}
@@ -118,17 +133,41 @@ private:
     bool awoken_ = false;   ///< awake() has run (it may wait for the end of a build)
     bool started_ = false;
     std::uint32_t loggedHooks_ = 0;  ///< hookBit of each hook whose exception was logged
+    std::uint32_t passHooks_ = 0;    ///< passHooks() when attached
     std::size_t flatIndex_ = 0;      ///< position in the engine's creation-order list
     std::vector<std::pair<MessageId, MessageHandler>> messageHandlers_;
 };
 
-/// Gives Derived the clone() that copy-constructs it.
+namespace detail {
+/// The hook named by &T::hook is Component's own (T does not override it). A member that cannot be named
+/// from here (private, overloaded) counts as overridden.
+template <class Member>
+concept ComponentsOwn = std::same_as<Member, void (Component::*)()>;
+
+template <class T>
+constexpr std::uint32_t overriddenPassHooks() {
+    std::uint32_t hooks = 0;
+    if constexpr (!requires { requires ComponentsOwn<decltype(&T::fixedUpdate)>; }) hooks |= hookBit(Hook::FixedUpdate);
+    if constexpr (!requires { requires ComponentsOwn<decltype(&T::update)>; }) hooks |= hookBit(Hook::Update);
+    if constexpr (!requires { requires ComponentsOwn<decltype(&T::lateUpdate)>; }) hooks |= hookBit(Hook::LateUpdate);
+    if constexpr (!requires { requires ComponentsOwn<decltype(&T::onPreCull)>; }) hooks |= hookBit(Hook::PreCull);
+    if constexpr (!requires { requires ComponentsOwn<decltype(&T::onGui)>; }) hooks |= hookBit(Hook::Gui);
+    if constexpr (!requires { requires ComponentsOwn<decltype(&T::onEndOfFrame)>; }) hooks |= hookBit(Hook::EndOfFrame);
+    return hooks;
+}
+}  // namespace detail
+
+/// Gives Derived the clone() that copy-constructs it, and the per-frame hooks it overrides.
 template <class Derived, class Base = Component>
 class Cloneable : public Base {
 public:
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    /// A type derived from Derived without Cloneable of its own may override any hook: it gets them all.
+    std::uint32_t passHooks() const override {
+        return typeid(*this) == typeid(Derived) ? detail::overriddenPassHooks<Derived>() : Component::kAllPassHooks;
     }
 };
 

@@ -12,6 +12,10 @@ namespace rcsim::platform {
 
 namespace {
 
+/// The hook of each pass list, in the lists' order.
+constexpr std::array<Hook, 6> kPassHooks = {Hook::FixedUpdate, Hook::Update, Hook::LateUpdate,
+                                            Hook::PreCull,     Hook::Gui,    Hook::EndOfFrame};
+
 std::string describe(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -92,9 +96,9 @@ std::unique_ptr<Node> Engine::cloneTree(const Node& original, std::vector<Compon
         Component& added = *duplicate;
         added.node_ = copy.get();
         registerObject(added);
-        added.flatIndex_ = components_.size();
-        components_.push_back(&added);
+        enlist(added);
         copy->components_.push_back(std::move(duplicate));
+        copy->lookups_.clear();
         copied.push_back(&added);
     }
     for (const auto& child : original.children_) {
@@ -137,13 +141,23 @@ void Engine::attachComponent(Node& node, std::unique_ptr<Component> component) {
     added.node_ = &node;
     added.destroying_ = node.destroying_;
     registerObject(added);
-    added.flatIndex_ = components_.size();
-    components_.push_back(&added);
+    enlist(added);
     node.components_.push_back(std::move(component));
+    node.lookups_.clear();
     if (buildDepth_ > 0)
         pendingAwakes_.push_back(added.handle());
     else
         awakeComponent(added);
+}
+
+void Engine::enlist(Component& component) {
+    const std::size_t index = components_.size();
+    component.flatIndex_ = index;
+    component.passHooks_ = component.passHooks();
+    components_.push_back(&component);
+    for (std::size_t list = 0; list < kPassCount; ++list)
+        if ((component.passHooks_ & hookBit(kPassHooks[list])) != 0) passLists_[list].push_back(index);
+    unstarted_.push_back(index);
 }
 
 void Engine::awakeComponent(Component& component) {
@@ -299,6 +313,7 @@ void Engine::destroyImmediate(Component& component) {
     RCSIM_ASSERT(entry != owned.end());
     std::unique_ptr<Component> removed = std::move(*entry);
     owned.erase(entry);
+    component.node_->lookups_.clear();
     retire(std::move(removed));
 }
 
@@ -352,6 +367,7 @@ void Engine::release(Component& component) {
     tasks_.stopAll(component);
     component.running_ = false;
     components_[component.flatIndex_] = nullptr;
+    componentsRemoved_ = true;
     registry_.release(component.slot_);
     component.slot_ = SceneObject::kNoSlot;
 }
@@ -393,18 +409,18 @@ void Engine::runFrame(float elapsedSeconds) {
     forEachModule(Hook::PollInput, [](EngineModule& module) { module.pollInput(); });
     runFixedSteps();
     runStartPass();
-    forEachRunning(Hook::Update, true, [](Component& component) { component.update(); });
+    forEachRunning(UpdatePass, Hook::Update, true, [](Component& component) { component.update(); });
     {
         HookScope scope(*this);
         tasks_.resumeDue();
     }
-    forEachRunning(Hook::LateUpdate, false, [](Component& component) { component.lateUpdate(); });
-    forEachRunning(Hook::PreCull, false, [](Component& component) { component.onPreCull(); });
+    forEachRunning(LateUpdatePass, Hook::LateUpdate, false, [](Component& component) { component.lateUpdate(); });
+    forEachRunning(PreCullPass, Hook::PreCull, false, [](Component& component) { component.onPreCull(); });
     forEachModule(Hook::PreCull, [](EngineModule& module) { module.preCull(); });
     forEachModule(Hook::Render, [](EngineModule& module) { module.render(); });
-    forEachRunning(Hook::Gui, false, [](Component& component) { component.onGui(); });
+    forEachRunning(GuiPass, Hook::Gui, false, [](Component& component) { component.onGui(); });
     forEachModule(Hook::Gui, [](EngineModule& module) { module.gui(); });
-    forEachRunning(Hook::EndOfFrame, false, [](Component& component) { component.onEndOfFrame(); });
+    forEachRunning(EndOfFramePass, Hook::EndOfFrame, false, [](Component& component) { component.onEndOfFrame(); });
     endFrame();
 }
 
@@ -424,17 +440,21 @@ void Engine::runFixedSteps() {
 
 void Engine::runFixedStep(float step) {
     time_.setInFixedStep(true);
-    forEachRunning(Hook::FixedUpdate, true, [](Component& component) { component.fixedUpdate(); });
+    forEachRunning(FixedUpdatePass, Hook::FixedUpdate, true, [](Component& component) { component.fixedUpdate(); });
     forEachModule(Hook::PhysicsStep, [step](EngineModule& module) { module.physicsStep(step); });
     time_.setInFixedStep(false);
 }
 
 void Engine::runStartPass() {
     // Not a snapshot: components created by start() are started in the same pass.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* component = components_[i];
+    for (std::size_t i = 0; i < unstarted_.size(); ++i) {
+        Component* component = components_[unstarted_[i]];
         if (component != nullptr && component->running_ && !component->started_) ensureStarted(*component);
     }
+    std::erase_if(unstarted_, [this](std::size_t index) {
+        const Component* component = components_[index];
+        return component == nullptr || component->started_;
+    });
 }
 
 bool Engine::ensureStarted(Component& component) {
@@ -446,14 +466,34 @@ bool Engine::ensureStarted(Component& component) {
 }
 
 template <class Pass>
-void Engine::forEachRunning(Hook hook, bool startFirst, Pass pass) {
-    // Snapshot of the count: components created during the pass are first seen by the next pass.
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* component = components_[i];
-        if (component == nullptr || !component->running_) continue;
-        if (!component->started_ && !(startFirst && ensureStarted(*component))) continue;
-        invokeHook(*component, hook, [&] { pass(*component); });
+bool Engine::visitRunning(std::size_t index, Hook hook, bool startFirst, bool hooked, Pass& pass) {
+    Component* component = components_[index];
+    if (component == nullptr || !component->running_) return false;
+    if (!component->started_ && !(startFirst && ensureStarted(*component))) return false;
+    if (hooked) invokeHook(*component, hook, [&] { pass(*component); });
+    return true;
+}
+
+template <class Pass>
+void Engine::forEachRunning(PassList list, Hook hook, bool startFirst, Pass pass) {
+    // Snapshots of the counts: components created during the pass are first seen by the next pass. Read by
+    // index: a hook may add to the lists.
+    const std::vector<std::size_t>& hooked = passLists_[list];
+    const std::size_t hookedCount = hooked.size();
+    const std::size_t unstartedCount = startFirst ? unstarted_.size() : 0;
+    std::size_t h = 0;
+    std::size_t u = 0;
+    // The two lists merged in creation order: a component not started yet is started in its place even when
+    // its type does not override the hook.
+    while (h < hookedCount || u < unstartedCount) {
+        if (u == unstartedCount || (h < hookedCount && hooked[h] < unstarted_[u])) {
+            visitRunning(hooked[h++], hook, startFirst, true, pass);
+        } else if (h == hookedCount || unstarted_[u] < hooked[h]) {
+            visitRunning(unstarted_[u++], hook, startFirst, false, pass);
+        } else {
+            ++u;
+            visitRunning(hooked[h++], hook, startFirst, true, pass);
+        }
     }
 }
 
@@ -488,8 +528,18 @@ void Engine::endFrame() {
 }
 
 void Engine::compactComponents() {
+    if (!componentsRemoved_) return;
+    componentsRemoved_ = false;
     std::erase(components_, nullptr);
-    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->flatIndex_ = i;
+    for (std::vector<std::size_t>& list : passLists_) list.clear();
+    unstarted_.clear();
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component& component = *components_[i];
+        component.flatIndex_ = i;
+        for (std::size_t list = 0; list < kPassCount; ++list)
+            if ((component.passHooks_ & hookBit(kPassHooks[list])) != 0) passLists_[list].push_back(i);
+        if (!component.started_) unstarted_.push_back(i);
+    }
 }
 
 void Engine::notifyApplicationPause(bool paused) {

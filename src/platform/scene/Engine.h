@@ -20,7 +20,8 @@
 //   9. onGui(), then modules' gui
 //  10. end of frame: onEndOfFrame(), deferred destroys, then modules' endOfFrame
 // Component passes run over flat lists in creation order; a component added
-// during a pass is first seen by the next pass. fixedUpdate and update run
+// during a pass is first seen by the next pass. A pass visits only the components whose type overrides
+// its hook (Component::passHooks) and, for fixedUpdate and update, those not started yet. fixedUpdate and update run
 // start() first for a component not started yet (e.g. enabled after the start
 // pass); lateUpdate, onPreCull, onGui and onEndOfFrame skip such a component until then.
 //
@@ -47,6 +48,7 @@
 #include "platform/scene/Time.h"
 #include "platform/task/TaskScheduler.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -197,6 +199,10 @@ private:
     friend class Node;
     friend class Component;
 
+    /// The component passes that visit only the components whose type overrides their hook.
+    enum PassList : std::size_t { FixedUpdatePass, UpdatePass, LateUpdatePass, PreCullPass, GuiPass, EndOfFramePass };
+    static constexpr std::size_t kPassCount = EndOfFramePass + 1;
+
     struct CachedModule {
         const void* key;
         EngineModule* module;
@@ -227,11 +233,14 @@ private:
     void runStartPass();
     bool ensureStarted(Component& component);
     template <class Pass>
-    void forEachRunning(Hook hook, bool startFirst, Pass pass);
+    void forEachRunning(PassList list, Hook hook, bool startFirst, Pass pass);
+    template <class Pass>
+    bool visitRunning(std::size_t index, Hook hook, bool startFirst, bool hooked, Pass& pass);
     template <class Call>
     void forEachModule(Hook hook, Call call);
     void endFrame();
     void compactComponents();
+    void enlist(Component& component);
 
     // Adding, for Node and Component.
     void registerObject(SceneObject& object);
@@ -274,6 +283,11 @@ private:
 
     std::vector<std::unique_ptr<Node>> roots_;
     std::vector<Component*> components_;  ///< creation order; null where one was removed (compacted per frame)
+    /// Per pass hook, the indices into components_ of the components whose type overrides it; and the
+    /// indices of the components not started yet. Creation order; rebuilt when components_ is compacted.
+    std::array<std::vector<std::size_t>, kPassCount> passLists_;
+    std::vector<std::size_t> unstarted_;
+    bool componentsRemoved_ = false;  ///< components_ has nulls to compact
     StringMap<std::vector<Node*>> nameIndex_;
     StringMap<std::vector<Node*>> tagIndex_;  ///< every tag but the default one
     StringMap<MessageId> messageIds_;

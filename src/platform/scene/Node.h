@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -138,11 +139,18 @@ public:
         return added;
     }
     /// First component of type T (or derived) on this node, or null. Not for per-frame loops: keep a handle.
+    /// The answer is kept per type until a component is added here or removed, so asking again costs a short
+    /// scan instead of a type check of every component.
     template <class T>
     T* getComponent() const {
+        const std::type_info& type = typeid(T);
+        for (const ComponentLookup& lookup : lookups_)
+            if (lookup.type == &type) return static_cast<T*>(lookup.found);
+        T* found = nullptr;
         for (const auto& component : components_)
-            if (auto* match = dynamic_cast<T*>(component.get())) return match;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(component.get())) != nullptr) break;
+        lookups_.push_back({&type, const_cast<void*>(static_cast<const void*>(found))});
+        return found;
     }
     template <class T>
     std::vector<T*> getComponents() const {
@@ -192,6 +200,11 @@ private:
     friend class Component;
 
     void attachComponent(std::unique_ptr<Component> component);
+    /// A getComponent answer: the first component of that type, as that type (null: none).
+    struct ComponentLookup {
+        const std::type_info* type;
+        void* found;
+    };
     template <class T>
     void collectComponentsInChildren(std::vector<T*>& matches, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
@@ -215,6 +228,7 @@ private:
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<ComponentLookup> lookups_;  ///< cleared whenever components_ changes
 
     Vec3 localPosition_;
     Quat localRotation_;

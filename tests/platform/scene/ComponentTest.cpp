@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 namespace pf = rcsim::platform;
@@ -266,4 +268,84 @@ TEST(ComponentLookup, GetComponentsInChildrenCollectsTheSubTreeInOrder) {
         EXPECT_EQ(row.from->getComponentsInChildren<Surface>(row.includeInactive), row.expected);
     }
     EXPECT_EQ(model.getComponentsInChildren<Elevator>(true).size(), 1u);
+}
+
+namespace {
+
+struct Plain : pf::Cloneable<Plain> {};
+struct UpdateOnly : pf::Cloneable<UpdateOnly> {
+    void update() override {}
+};
+/// Adds its own hook to the one its base overrides.
+struct UpdateAndGui : pf::Cloneable<UpdateAndGui, UpdateOnly> {
+    void onGui() override {}
+};
+/// Derived without a Cloneable of its own: nothing tells which hooks it overrides.
+struct CopiedByHand : UpdateOnly {
+    void lateUpdate() override {}
+    std::unique_ptr<pf::Component> clone() const override { return std::make_unique<CopiedByHand>(*this); }
+};
+/// Names its override out of reach.
+struct PrivateFixed : pf::Cloneable<PrivateFixed> {
+private:
+    void fixedUpdate() override {}
+};
+
+}  // namespace
+
+TEST(ComponentPassHooks, EachTypeTellsTheFrameHooksItOverrides) {
+    const auto bit = [](pf::Hook hook) { return pf::hookBit(hook); };
+    struct Row {
+        const char* what;
+        std::unique_ptr<pf::Component> component;
+        std::uint32_t expected;
+    };
+    Row rows[] = {
+        {"overrides none", std::make_unique<Plain>(), 0},
+        {"overrides update", std::make_unique<UpdateOnly>(), bit(pf::Hook::Update)},
+        {"its base's and its own", std::make_unique<UpdateAndGui>(), bit(pf::Hook::Update) | bit(pf::Hook::Gui)},
+        {"derived past its Cloneable: all", std::make_unique<CopiedByHand>(), pf::Component::kAllPassHooks},
+        {"a private override counts", std::make_unique<PrivateFixed>(), bit(pf::Hook::FixedUpdate)},
+        {"every hook", std::make_unique<Recorder>(nullptr, "r"), pf::Component::kAllPassHooks},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.component->passHooks(), row.expected);
+    }
+}
+
+namespace {
+
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 0;
+};
+struct Part : pf::Cloneable<Part> {};
+/// A part with a second base, reached by a cross-cast.
+struct TaggedPart : pf::Cloneable<TaggedPart, Part>, Tagged {};
+
+}  // namespace
+
+TEST(ComponentLookup, AKeptAnswerFollowsEveryAddAndRemoval) {
+    pf::Engine engine;
+    pf::Node& node = engine.createNode("n");
+    EXPECT_EQ(node.getComponent<Part>(), nullptr);
+    auto& first = node.addComponent<TaggedPart>();
+    EXPECT_EQ(node.getComponent<Part>(), &first) << "added after a lookup that found none";
+    EXPECT_EQ(node.getComponent<Tagged>(), static_cast<Tagged*>(&first)) << "the second base's own address";
+    auto& second = node.addComponent<TaggedPart>();
+    EXPECT_EQ(node.getComponent<Part>(), &first) << "still the first in order";
+    engine.destroyImmediate(first);
+    EXPECT_EQ(node.getComponent<Part>(), &second);
+    EXPECT_EQ(node.getComponent<Tagged>(), static_cast<Tagged*>(&second));
+    pf::Node& copy = engine.instantiate(node);
+    auto* copied = copy.getComponent<Part>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, &second) << "the copy finds its own";
+    engine.destroy(second);
+    EXPECT_EQ(node.getComponent<Part>(), &second) << "a deferred destroy keeps it until the frame ends";
+    engine.runFrame(0.004f);
+    EXPECT_EQ(node.getComponent<Part>(), nullptr);
+    EXPECT_EQ(node.getComponent<const Tagged>(), nullptr);
+    EXPECT_EQ(copy.getComponent<Part>(), copied);
 }

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace pf = rcsim::platform;
 using rcsim::test::Events;
@@ -134,6 +136,69 @@ TEST(EngineLifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(runOneFrame(engine, events, 0.004f), (Events{"late.awake", "late.onEnable"}));
     EXPECT_EQ(runOneFrame(engine, events, 0.004f), (Events{"late.start", "late.update", "late.lateUpdate",
                                                            "late.onPreCull", "late.onGui", "late.onEndOfFrame"}));
+}
+
+namespace {
+
+/// Overrides start and update only: the other passes pass it by.
+struct StartAndUpdate : pf::Cloneable<StartAndUpdate> {
+    Events* events = nullptr;
+    const char* label = "";
+    void start() override { events->push_back(std::string(label) + ".start"); }
+    void update() override { events->push_back(std::string(label) + ".update"); }
+};
+
+/// Derived past its base's Cloneable: the loop cannot tell its hooks and calls them all.
+struct LateByHand : StartAndUpdate {
+    void lateUpdate() override { events->push_back(std::string(label) + ".lateUpdate"); }
+    std::unique_ptr<pf::Component> clone() const override { return std::make_unique<LateByHand>(*this); }
+};
+
+StartAndUpdate& addStartAndUpdate(pf::Engine& engine, Events& events, const char* label) {
+    auto& component = engine.createNode(label).addComponent<StartAndUpdate>();
+    component.events = &events;
+    component.label = label;
+    return component;
+}
+
+}  // namespace
+
+TEST(EnginePasses, AComponentWithoutAFixedUpdateStartsInItsPlaceOfTheFixedStep) {
+    Events events;  // outlives the engine, whose teardown still records
+    pf::Engine engine;
+    engine.createNode("a").addComponent<Recorder>(&events, "a");
+    addStartAndUpdate(engine, events, "b");
+    engine.createNode("c").addComponent<Recorder>(&events, "c");
+    events.clear();
+    // One fixed step: b's start comes between a's and c's fixed updates, as creation order says.
+    EXPECT_EQ(runOneFrame(engine, events, 0.015f),
+              (Events{"a.start", "a.fixedUpdate", "b.start", "c.start", "c.fixedUpdate", "a.update", "b.update",
+                      "c.update", "a.lateUpdate", "c.lateUpdate", "a.onPreCull", "c.onPreCull", "a.onGui", "c.onGui",
+                      "a.onEndOfFrame", "c.onEndOfFrame"}));
+}
+
+TEST(EnginePasses, ATypeDerivedWithoutItsOwnCloneableGetsEveryHook) {
+    Events events;  // outlives the engine, whose teardown still records
+    pf::Engine engine;
+    auto& late = engine.createNode("n").addComponent<LateByHand>();
+    late.events = &events;
+    late.label = "l";
+    EXPECT_EQ(runOneFrame(engine, events, 0.004f), (Events{"l.start", "l.update", "l.lateUpdate"}));
+}
+
+TEST(EnginePasses, RemovedComponentsLeaveTheOthersInCreationOrder) {
+    Events events;      // outlives the engine, whose teardown still records
+    pf::Engine engine;  // frames of 2 ms: no fixed step in this test
+    addStartAndUpdate(engine, events, "a");
+    StartAndUpdate& b = addStartAndUpdate(engine, events, "b");
+    addStartAndUpdate(engine, events, "c");
+    engine.runFrame(0.002f);
+    engine.destroy(b);
+    EXPECT_EQ(runOneFrame(engine, events, 0.002f), (Events{"a.update", "b.update", "c.update"}));
+    // Gone at the end of that frame; one added after it is started before the updates and comes last.
+    addStartAndUpdate(engine, events, "d");
+    EXPECT_EQ(runOneFrame(engine, events, 0.002f), (Events{"d.start", "a.update", "c.update", "d.update"}));
+    EXPECT_EQ(runOneFrame(engine, events, 0.002f), (Events{"a.update", "c.update", "d.update"}));
 }
 
 // --- destroy ---------------------------------------------------------------------------------
