@@ -311,11 +311,13 @@ def node(name, position=(0, 0, 0), children=(), components=(), rotation=None, **
 def stock_root(name, size, components, children, tag=None):
     """The top node of a stock model: its rigid body, a box collider around the hull, the stock model
     controller and the given parts, all on the model layer (the controller sets mass, centre and inertia
-    from the item's parameters)."""
+    from the item's parameters), and the empty "fmodel" node at the body's origin that the play screen's
+    camera, gates and ground probe follow."""
+    parts = [dict(child, layer=MODEL_LAYER) if "layer" not in child else child for child in children]
     root = {"name": name, "layer": MODEL_LAYER,
             "components": [component("RigidBody", mass=1), component("BoxCollider", center=[0, 0, 0], size=list(size)),
                            component("ModelContext", physicsFPS=120)] + list(components),
-            "children": [dict(child, layer=MODEL_LAYER) if "layer" not in child else child for child in children]}
+            "children": parts + [{"name": "fmodel", "position": [0, 0, 0], "layer": MODEL_LAYER}]}
     if tag is not None:
         root["tag"] = tag
     return root

@@ -7,7 +7,9 @@
 // "Error loading". Main thread only; the job is touched only through its
 // address before the start, Finish and retCode after it is done.
 
+#include "menus/MenuSky.h"
 #include "platform/scene/Component.h"
+#include "platform/services/UrlOpener.h"
 
 #include <memory>
 #include <string>
@@ -31,6 +33,7 @@ public:
 
     void start() override;
     void update() override;
+    void onPreCull() override;
     void onGui() override;
 
     static constexpr int kMenuNum = 4;
@@ -39,6 +42,12 @@ public:
     float menuState = 1;
     int i1 = 0;            ///< ticker counter
     std::string loadtext;  ///< ticker prefix
+    MenuSky menuSky;       ///< the field's sky dome around the camera, the scene's light off
+    /// The maker's web site (behind "topbutton") and the import instructions page.
+    std::string makerSite = "https://www.larkhaven.com";
+    std::string instructionsPage = "https://www.larkhaven.com/import-models";
+    /// Opens those pages; tests put a fake launcher here.
+    pf::UrlOpener urlOpener;
 
     /// The import page, or null before set-up or without a canvas.
     UIMenu* page() const { return mn_.empty() ? nullptr : mn_.front().get(); }

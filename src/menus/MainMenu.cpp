@@ -26,7 +26,6 @@ namespace rcsim {
 namespace {
 
 constexpr float kAmbientGrey = 0.5f;
-constexpr float kSkyShare = 0.95f;  ///< of the camera's far clip distance
 
 bool isVehicle(int mType) {
     return mType == ModelControl::M_BOAT || mType == ModelControl::M_CAR;
@@ -74,6 +73,11 @@ const UIStyle* MainMenu::highlight(bool on) {
 
 std::string MainMenu::modelLabel(const std::string& title) {
     return title.size() > kTitleFit ? title : "Model: " + title;
+}
+
+int MainMenu::pickedKind(const Context& ctx) {
+    const std::shared_ptr<GameItem> item = ctx.getModelGameItem(ctx.curModel);
+    return item && item->mType >= ModelControl::M_HELI && item->mType <= ModelControl::M_CAR ? item->mType : ctx.mType;
 }
 
 float MainMenu::normalisedCamMode(float camMode, float gameMode, int mType) {
@@ -244,20 +248,7 @@ void MainMenu::turnModel(Context& ctx) {
 }
 
 void MainMenu::onPreCull() {
-    Context* ctx = Context::getContext();
-    if (ctx == nullptr) return;
-    if (!sky) {
-        if (ctx->skyDome) sky = ctx->skyDome;
-        if (pf::Node* found = engine().find("DirectionalLight")) light = found->handle();
-        return;
-    }
-    if (pf::Node* l = light.get()) l->setActive(false);
-    const auto* camera = node().getComponent<pf::Camera>();
-    pf::Node* dome = sky.get();
-    if (camera == nullptr || dome == nullptr) return;
-    const float side = kSkyShare * camera->farClipPlane();
-    dome->setLocalScale(pf::Vec3(side, side, side));
-    dome->setPosition(node().position());
+    if (const Context* ctx = Context::getContext()) menuSky.step(engine(), *ctx, &node());
 }
 
 void MainMenu::onGui() {
@@ -299,7 +290,7 @@ void MainMenu::mainPanel(UIMenu& p) {
     Context::ScreenVisit("MainPanel", std::nullopt);
     Context* ctx = context();
     if (ctx == nullptr) return;
-    ctx->camMode = normalisedCamMode(ctx->camMode, ctx->getGX().gameMode, ctx->mType);
+    ctx->camMode = normalisedCamMode(ctx->camMode, ctx->getGX().gameMode, pickedKind(*ctx));
     const std::shared_ptr<GameItem> model = ctx->getModelGameItem(ctx->curModel);
     const std::shared_ptr<GameItem> field = ctx->getLandGameItem(ctx->curLandscape);
     const std::string modelTitle = model ? model->title : "";

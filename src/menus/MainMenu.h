@@ -15,6 +15,7 @@
 // is built in the same pass. The back key leads from any page to the main
 // page and from the main page to the exit page. Main thread only.
 
+#include "menus/MenuSky.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 #include "platform/services/UrlOpener.h"
@@ -75,8 +76,7 @@ public:
     int directReview = 0;
     bool exitFlag = false;
     int count = 0;
-    pf::Handle<pf::Node> light;
-    pf::Handle<pf::Node> sky;
+    MenuSky menuSky;  ///< the field's sky dome around the camera, the scene's light off
     float menuState;
     float sRatio = 1;
     int scrW = 0;
@@ -99,6 +99,9 @@ public:
 
     /// The main page's model button label for a model title.
     static std::string modelLabel(const std::string& title);
+    /// The kind of the picked model (its item's kind; the built model's until an item is picked), so the
+    /// pages agree before the picked model has been built.
+    static int pickedKind(const Context& ctx);
     /// The camera mode the main page keeps for a game mode and model kind.
     static float normalisedCamMode(float camMode, float gameMode, int mType);
     /// "Touch", "GamePad", "Keyboard"; other types give other (the set-up page shows "3", help "").

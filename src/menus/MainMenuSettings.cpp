@@ -81,7 +81,8 @@ void MainMenu::cameraPanel(UIMenu& p) {
                                  if (Context* c = context(); c != nullptr && first > 0) c->camMode = first;
                                  menuState = static_cast<float>(Context::LEVEL_MENU);
                              }));
-    const bool vehicle = isVehicle(ctx->mType);
+    const int kind = pickedKind(*ctx);
+    const bool vehicle = isVehicle(kind);
     const std::array<float, 3> modes = vehicle ? std::array<float, 3>{5, 6, 7} : std::array<float, 3>{2, 3, 4};
     const std::array<const std::string*, 3> names =
         vehicle ? std::array<const std::string*, 3>{&ctx->camMode5, &ctx->camMode6, &ctx->camMode7}
@@ -90,7 +91,7 @@ void MainMenu::cameraPanel(UIMenu& p) {
     for (std::size_t i = 0; i < modes.size(); ++i)
         add(p, ui_->CreateButton(places[i][0], places[i][1], 0.3f, 0.1f, "b2", *names[i],
                                  highlight(ctx->camMode == modes[i]), choose(modes[i])));
-    if (ctx->mType != ModelControl::M_PLANE && ctx->mType != ModelControl::M_HELI) return;
+    if (kind != ModelControl::M_PLANE && kind != ModelControl::M_HELI) return;
     const auto closeUpLabel = [](bool on) { return on ? "Close UP Camera ON" : "Close Up Camera OFF"; };
     add(p, ui_->CreateButton(0.35f, 0.89f, 0.3f, 0.1f, "toggle", closeUpLabel(ctx->showCloseCam),
                              [this, &p, closeUpLabel] {

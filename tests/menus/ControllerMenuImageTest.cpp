@@ -22,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "radio/Controller.h"
+#include "support/PixelDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,6 @@ namespace {
 
 constexpr int kWidth = 800;       ///< pixels
 constexpr int kHeight = 600;      ///< pixels
-constexpr int kChannelStep = 12;  ///< of 255: a pixel this much brighter or darker in any channel differs
 constexpr int kMargin = 3;        ///< pixels a glyph may reach past its element's rectangle
 
 fs::path sourceRoot() {
@@ -55,11 +55,6 @@ fs::path artefacts() {
 void keep(std::vector<pf::Rgba8> pixels, const std::string& name) {
     for (pf::Rgba8& pixel : pixels) pixel.a = 255;
     EXPECT_TRUE(pf::ImageCodec::writePng(artefacts() / (name + ".png"), pixels, kWidth, kHeight));
-}
-
-bool differs(const pf::Rgba8& a, const pf::Rgba8& b) {
-    return std::abs(a.r - b.r) > kChannelStep || std::abs(a.g - b.g) > kChannelStep ||
-           std::abs(a.b - b.b) > kChannelStep;
 }
 
 /// A screen-fraction rectangle (x, y, width, height from the top-left) in pixels, rows from the top.
@@ -83,7 +78,7 @@ struct Difference {
 Difference compare(const std::vector<pf::Rgba8>& a, const std::vector<pf::Rgba8>& b, const Box& box) {
     Difference d;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        if (!differs(a[i], b[i])) continue;
+        if (!pixelsDiffer(a[i], b[i])) continue;
         const int x = static_cast<int>(i) % kWidth;
         const int y = kHeight - 1 - static_cast<int>(i) / kWidth;  // pixel rows start at the bottom
         (box.holds(x, y) ? d.inside : d.outside) += 1;

@@ -130,6 +130,41 @@ protected:
     StartupFixture fixture;
 };
 
+TEST_F(ImportScreen, TheSkyDomeStaysAroundTheCameraAndTheSceneLightIsOff) {
+    Context& ctx = fixture.context();
+    for (std::size_t i = 0; i < ctx.landItems.size(); ++i)  // a field with a sky dome
+        if (ctx.landItems[i]->productIdentifier == "carfield1") ctx.curLandscape = static_cast<int>(i);
+    ctx.loadScreen(Context::LEVEL_IMPORT);
+    fixture.runFrames(3);
+    ASSERT_TRUE(ctx.skyDome) << "the field brings its sky dome";
+    const pf::Node* camera = fixture.engine().findWithTag("MainCamera");
+    ASSERT_NE(camera, nullptr);
+    fixture.runFrames(2);
+    const pf::Node* light = screen()->menuSky.light.get();
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->name(), "DirectionalLight");
+    const pf::Node& dome = *ctx.skyDome;
+    EXPECT_LT(pf::Vec3::distance(dome.position(), camera->position()), 1e-3f);
+    EXPECT_NEAR(dome.localScale().x, 950, 1e-2f) << "0.95 of the camera's far clip distance (1000 m)";
+    EXPECT_FALSE(light->activeSelf());
+}
+
+TEST_F(ImportScreen, TheTopButtonsOpenTheMakersSiteAndTheInstructions) {
+    std::vector<std::string> opened;
+    screen()->urlOpener = pf::UrlOpener(
+        [&opened](const std::vector<std::string>& argv) {
+            opened.push_back(argv.back());
+            return true;
+        },
+        true);
+    for (const char* label : {"RC Model Maker", "Import Models Instructions"})
+        for (const pf::Handle<pf::Node>& node : page().goList)
+            if (pf::Button* b = node ? node->getComponentInChildren<pf::Button>() : nullptr;
+                b != nullptr && b->label() != nullptr && b->label()->text() == label)
+                b->onClick().invoke(*b);
+    EXPECT_EQ(opened, (std::vector<std::string>{screen()->makerSite, screen()->instructionsPage}));
+}
+
 TEST_F(ImportScreen, MalformedAddressesAreRefusedWithoutAJob) {
     ASSERT_NE(screen(), nullptr);
     EXPECT_EQ(status(), "Import Models:");

@@ -475,6 +475,20 @@ TEST_F(MainMenuScreen, TheDisplayNormalisesAStoredCameraModeToTheModelKind) {
     EXPECT_EQ(labels(MainMenu::kMainSlot)[1], "Camera: " + ctx().camMode3);
 }
 
+TEST_F(MainMenuScreen, BeforeThePickedPlaneIsBuiltItsCameraModesAreTheAircraftOnes) {
+    frames(1);
+    ASSERT_FALSE(ctx().model) << "the menu builds its model some frames after it opens";
+    ctx().mType = 0;   // no model built yet this run
+    ctx().camMode = 4; // "Follow" of an aircraft
+    frames(1);
+    EXPECT_EQ(ctx().camMode, 4) << "the main page keeps the picked plane's mode";
+    go(MainMenu::kMainSlot, labels(MainMenu::kMainSlot)[1]);
+    ASSERT_EQ(openSlot(), MainMenu::kCameraSlot);
+    EXPECT_EQ(labels(MainMenu::kCameraSlot), (std::vector<std::string>{ctx().camMode1, ctx().camMode2, ctx().camMode3,
+                                                                       ctx().camMode4, "Close UP Camera ON"}));
+    EXPECT_TRUE(yellow(MainMenu::kCameraSlot, ctx().camMode4));
+}
+
 /// A model whose files are missing.
 class BrokenModelMenu : public MainMenuScreen {
 protected:

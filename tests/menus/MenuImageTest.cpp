@@ -27,6 +27,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/PixelDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,6 @@ namespace {
 
 constexpr int kWidth = 800;        ///< pixels
 constexpr int kHeight = 600;       ///< pixels
-constexpr int kChannelStep = 12;   ///< of 255: a pixel this much brighter or darker in any channel differs
 constexpr float kMargin = 3;       ///< pixels a change may lie outside the thing's rect (antialiasing)
 constexpr int kScreenChange = 60;  ///< frames
 
@@ -53,29 +53,6 @@ fs::path artefacts() {
     const fs::path folder = fs::current_path() / "artefacts" / "menus";
     fs::create_directories(folder);
     return folder;
-}
-
-/// Where two pictures differ: the count of differing pixels and their bounding box.
-struct Difference {
-    int count = 0;
-    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
-};
-
-Difference compare(const std::vector<pf::Rgba8>& a, const std::vector<pf::Rgba8>& b, int width) {
-    Difference d;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const bool differs = std::abs(a[i].r - b[i].r) > kChannelStep || std::abs(a[i].g - b[i].g) > kChannelStep ||
-                             std::abs(a[i].b - b[i].b) > kChannelStep;
-        if (!differs) continue;
-        const int x = static_cast<int>(i) % width;
-        const int y = static_cast<int>(i) / width;
-        ++d.count;
-        d.minX = std::min(d.minX, x);
-        d.maxX = std::max(d.maxX, x);
-        d.minY = std::min(d.minY, y);
-        d.maxY = std::max(d.maxY, y);
-    }
-    return d;
 }
 
 /// The changes lie inside box, grown by the margin.

@@ -26,6 +26,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "play/LevelMenu.h"
+#include "support/PixelDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,6 @@ namespace {
 
 constexpr int kWidth = 800;       ///< window pixels
 constexpr int kHeight = 600;      ///< window pixels
-constexpr int kChannelStep = 12;  ///< of 255: a pixel this much brighter or darker in any channel differs
 
 fs::path sourceRoot() {
     const char* source = std::getenv("RCSIM_SOURCE_DIR");
@@ -75,11 +75,6 @@ struct Difference {
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
 };
 
-bool differs(const pf::Rgba8& a, const pf::Rgba8& b) {
-    return std::abs(a.r - b.r) > kChannelStep || std::abs(a.g - b.g) > kChannelStep ||
-           std::abs(a.b - b.b) > kChannelStep;
-}
-
 Difference compare(const Picture& a, const Picture& b, const pf::Rect& region, const pf::Rect* except = nullptr) {
     Difference d;
     const int x0 = std::max(0, static_cast<int>(std::floor(region.x)));
@@ -90,7 +85,7 @@ Difference compare(const Picture& a, const Picture& b, const pf::Rect& region, c
         for (int x = x0; x < x1; ++x) {
             if (except != nullptr && except->contains(pf::Vec2(static_cast<float>(x), static_cast<float>(y)))) continue;
             const auto i = static_cast<std::size_t>(y * a.width + x);
-            if (i >= a.pixels.size() || i >= b.pixels.size() || !differs(a.pixels[i], b.pixels[i])) continue;
+            if (i >= a.pixels.size() || i >= b.pixels.size() || !pixelsDiffer(a.pixels[i], b.pixels[i])) continue;
             ++d.count;
             d.minX = std::min(d.minX, x);
             d.maxX = std::max(d.maxX, x);
@@ -258,7 +253,7 @@ TEST_F(PlayScreenImage, EveryCameraModeShowsTheModelTheHudAndTheInset) {
             // A person sees the field: low on the screen (ground) differs from high up (sky).
             const pf::Rgba8 low = with.pixels[static_cast<std::size_t>(kHeight / 4 * kWidth + kWidth / 3)];
             const pf::Rgba8 high = with.pixels[static_cast<std::size_t>(kHeight * 3 / 4 * kWidth + kWidth / 3)];
-            EXPECT_TRUE(differs(low, high));
+            EXPECT_TRUE(pixelsDiffer(low, high));
         } else {
             pf::Vec3 low, high;
             modelBox(low, high);

@@ -21,6 +21,7 @@
 #include "play/Shadow.h"
 #include "radio/Controller.h"
 #include "scenarios/ShippedScene.h"
+#include "support/PixelDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,6 @@ namespace {
 
 constexpr int kWidth = 800;       ///< pixels, a small screen: a model 40 m off is a few dozen pixels
 constexpr int kHeight = 600;      ///< pixels
-constexpr int kChannelStep = 12;  ///< of 255: a pixel this much brighter or darker in any channel differs
 
 fs::path artefacts() {
     const fs::path folder = fs::current_path() / "artefacts" / "play";
@@ -50,29 +50,6 @@ void keep(const pf::RenderTarget& target, const std::string& name) {
     std::vector<pf::Rgba8> pixels = target.pixels();
     for (pf::Rgba8& pixel : pixels) pixel.a = 255;
     EXPECT_TRUE(pf::ImageCodec::writePng(artefacts() / (name + ".png"), pixels, target.width(), target.height()));
-}
-
-/// Where two pictures differ: the count of differing pixels and their bounding box.
-struct Difference {
-    int count = 0;
-    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
-};
-
-Difference compare(const std::vector<pf::Rgba8>& a, const std::vector<pf::Rgba8>& b, int width) {
-    Difference d;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const bool differs = std::abs(a[i].r - b[i].r) > kChannelStep || std::abs(a[i].g - b[i].g) > kChannelStep ||
-                             std::abs(a[i].b - b[i].b) > kChannelStep;
-        if (!differs) continue;
-        const int x = static_cast<int>(i) % width;
-        const int y = static_cast<int>(i) / width;
-        ++d.count;
-        d.minX = std::min(d.minX, x);
-        d.maxX = std::max(d.maxX, x);
-        d.minY = std::min(d.minY, y);
-        d.maxY = std::max(d.maxY, y);
-    }
-    return d;
 }
 
 /// The screen box of world points seen by camera (pixels); false when any lies behind it.

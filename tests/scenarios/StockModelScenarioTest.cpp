@@ -164,6 +164,8 @@ TEST(StockModelScenario, EachIsOfferedByTheCatalogueAndInstantiatedAsAStockModel
         EXPECT_NEAR(scene.engine().time().fixedDeltaTime(), kStep, 1e-7f);
         EXPECT_NEAR(scene.body().mass(), row.mass, 1e-5f);
         EXPECT_EQ(scene.ctx().modelObject.get(), &scene.root());
+        ASSERT_TRUE(scene.ctx().mobj) << "the camera, the gates and the ground probe have a node to follow";
+        EXPECT_EQ(scene.ctx().mobj->parent(), &scene.root());
         EXPECT_EQ(scene.ctx().crashFlag, 0);
         // Neither reading nor building the scene object found fault with it (such lines name its file).
         for (const std::string& line : log.lines()) {
@@ -176,6 +178,10 @@ TEST(StockModelScenario, EachIsOfferedByTheCatalogueAndInstantiatedAsAStockModel
         EXPECT_EQ(scene.root().getComponentInChildren<Propeller1>() != nullptr, !heli && !car);
         EXPECT_EQ(scene.root().getComponentInChildren<PropRender>() != nullptr, !heli && !car);
         EXPECT_EQ(controller.carComplete, car ? 1 : 0) << "a car builds its four rigs at its first step";
+        if (car) {
+            ASSERT_NE(scene.ctx().gx, nullptr);
+            EXPECT_TRUE(scene.ctx().gx->watObject) << "the car's ground probe finds what it stands on";
+        }
     }
 }
 

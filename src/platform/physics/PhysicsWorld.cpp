@@ -700,7 +700,7 @@ void PhysicsWorld::applyContinuousSetting(RigidBody& body) {
     const btVector3 half = (max - min) * 0.5f;
     const float smallest = std::max(std::min(half.x(), std::min(half.y(), half.z())), 1e-3f);
     bs.body->setCcdMotionThreshold(smallest);
-    bs.body->setCcdSweptSphereRadius(std::min(smallest * 0.5f, depth));
+    bs.body->setCcdSweptSphereRadius(smallest * 0.5f);
 }
 
 void PhysicsWorld::applyMassProperties(RigidBody& body) {
