@@ -109,15 +109,15 @@ void ImportMenu::buildPage(UIMenu& p) {
     };
     add(ui_->CreateImage(0.05f, 0.05f, 0.9f, 0.25f, std::nullopt, nullptr));
     add(ui_->CreateText(0.05f, 0.06f, 0.9f, 0.15f, "toptext", "New models are made with the RC Model Maker."));
-    add(ui_->CreateButton(0.3f, 0.2f, 0.4f, 0.08f, "topbutton", "RC Model Maker", [this] { urlOpener.open(makerSite); }));
+    add(ui_->CreateButton(0.3f, 0.2f, 0.4f, 0.08f, "topbutton", "RC Model Maker",
+                          [this] { urlOpener.open(makerSite); }));
     add(ui_->CreateImage(0.05f, 0.35f, 0.9f, 0.25f, std::nullopt, nullptr));
     add(ui_->CreateText(0.05f, 0.36f, 0.9f, 0.15f, std::nullopt,
                         "Importing extra models is easy, just read the instructions:"));
-    add(ui_->CreateButton(0.3f, 0.5f, 0.4f, 0.08f, std::nullopt, "Import Models Instructions",
-                          [this] {
-                              Context::ScreenVisit("Import:ModelsURL", std::nullopt);
-                              urlOpener.open(instructionsPage);
-                          }));
+    add(ui_->CreateButton(0.3f, 0.5f, 0.4f, 0.08f, std::nullopt, "Import Models Instructions", [this] {
+        Context::ScreenVisit("Import:ModelsURL", std::nullopt);
+        urlOpener.open(instructionsPage);
+    }));
     add(ui_->CreateText(0.05f, 0.65f, 0.9f, 0.1f, kStatusName, "Import Models:"));
     add(ui_->CreateInput(0.1f, 0.76f, 0.8f, 0.06f, kInputName, nullptr, kPlaceholder, nullptr));
     add(ui_->CreateButton(0.1f, 0.85f, 0.2f, 0.08f, std::nullopt, "Back", [this] {

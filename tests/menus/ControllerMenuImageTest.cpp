@@ -37,9 +37,9 @@ namespace fs = std::filesystem;
 namespace rcsim::test {
 namespace {
 
-constexpr int kWidth = 800;       ///< pixels
-constexpr int kHeight = 600;      ///< pixels
-constexpr int kMargin = 3;        ///< pixels a glyph may reach past its element's rectangle
+constexpr int kWidth = 800;   ///< pixels
+constexpr int kHeight = 600;  ///< pixels
+constexpr int kMargin = 3;    ///< pixels a glyph may reach past its element's rectangle
 
 fs::path sourceRoot() {
     const char* source = std::getenv("RCSIM_SOURCE_DIR");

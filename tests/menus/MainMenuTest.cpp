@@ -478,8 +478,8 @@ TEST_F(MainMenuScreen, TheDisplayNormalisesAStoredCameraModeToTheModelKind) {
 TEST_F(MainMenuScreen, BeforeThePickedPlaneIsBuiltItsCameraModesAreTheAircraftOnes) {
     frames(1);
     ASSERT_FALSE(ctx().model) << "the menu builds its model some frames after it opens";
-    ctx().mType = 0;   // no model built yet this run
-    ctx().camMode = 4; // "Follow" of an aircraft
+    ctx().mType = 0;    // no model built yet this run
+    ctx().camMode = 4;  // "Follow" of an aircraft
     frames(1);
     EXPECT_EQ(ctx().camMode, 4) << "the main page keeps the picked plane's mode";
     go(MainMenu::kMainSlot, labels(MainMenu::kMainSlot)[1]);

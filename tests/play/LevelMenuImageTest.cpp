@@ -42,8 +42,8 @@ namespace fs = std::filesystem;
 namespace rcsim::test {
 namespace {
 
-constexpr int kWidth = 800;       ///< window pixels
-constexpr int kHeight = 600;      ///< window pixels
+constexpr int kWidth = 800;   ///< window pixels
+constexpr int kHeight = 600;  ///< window pixels
 
 fs::path sourceRoot() {
     const char* source = std::getenv("RCSIM_SOURCE_DIR");

@@ -37,8 +37,8 @@ namespace fs = std::filesystem;
 namespace rcsim::test {
 namespace {
 
-constexpr int kWidth = 800;       ///< pixels, a small screen: a model 40 m off is a few dozen pixels
-constexpr int kHeight = 600;      ///< pixels
+constexpr int kWidth = 800;   ///< pixels, a small screen: a model 40 m off is a few dozen pixels
+constexpr int kHeight = 600;  ///< pixels
 
 fs::path artefacts() {
     const fs::path folder = fs::current_path() / "artefacts" / "play";
