@@ -11,13 +11,13 @@
 #include "support/AeroModels.h"
 
 #include "support/AllocationCounter.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -29,8 +29,7 @@ using test::allocationCount;
 using test::countingAllocations;
 
 std::filesystem::path resourcesDir() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return (source != nullptr ? std::filesystem::path(source) : std::filesystem::path(".")) / "resources";
+    return test::sourceRoot() / "resources";
 }
 
 struct Case {

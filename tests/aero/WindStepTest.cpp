@@ -5,12 +5,12 @@
 #include "aero/Wind.h"
 
 #include "support/AllocationCounter.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -22,8 +22,7 @@ using test::allocationCount;
 using test::countingAllocations;
 
 std::filesystem::path resourcesDir() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return (source != nullptr ? std::filesystem::path(source) : std::filesystem::path(".")) / "resources";
+    return test::sourceRoot() / "resources";
 }
 
 TEST(WindStep, QueriesAndAdvancesAllocateNothing) {

@@ -4,6 +4,7 @@
 
 #include "aero/Wind.h"
 
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -260,8 +261,7 @@ TEST(Wind, LoadFlagLoadsTheScriptOnTheNextAdvance) {
 // --- shipped settings ------------------------------------------------------------------------------
 
 fs::path sourceDir() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return source != nullptr ? fs::path(source) : fs::path(".");
+    return test::sourceRoot();
 }
 
 const char* const kSettings[] = {"DeadCalm",   "GustyDay1",  "GustyDay2",  "GustyDay3", "GustyDay4",

@@ -16,6 +16,8 @@
 #include "radio/SimReceiver.h"
 
 #include "../model/TestPlane.h"
+#include "support/LowestColliderPoint.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -172,8 +174,7 @@ TEST_F(GearRig, WheelIsBuiltWithTheFixedSettingsAndTheTailSpring) {
 }
 
 TEST_F(GearRig, OnTheShippedResourcesTheWheelSphereTakesTheWheelMaterial) {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    sim.engine.addModule<pf::Resources>(std::filesystem::path(source != nullptr ? source : ".") / "resources");
+    sim.engine.addModule<pf::Resources>(test::sourceRoot() / "resources");
     BasicGear& main = leg("maingear1", 0.05f);
     pf::LogCapture log;
     sim.step();
@@ -431,19 +432,7 @@ struct GearedPlane {
     Source source;
 };
 
-/// The lowest point of every collider of the tree, world axes.
-float lowestColliderPoint(pf::Node& root) {
-    float lowest = 1e9f;
-    std::vector<pf::Node*> open{&root};
-    while (!open.empty()) {
-        pf::Node* at = open.back();
-        open.pop_back();
-        for (const pf::Collider* collider : at->getComponents<pf::Collider>())
-            lowest = std::min(lowest, collider->bounds().min().y);
-        for (std::size_t i = 0; i < at->childCount(); ++i) open.push_back(at->child(i));
-    }
-    return lowest;
-}
+using test::lowestColliderPoint;
 
 class PlaneOnGear : public ::testing::Test {
 protected:

@@ -15,11 +15,11 @@
 #include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -381,9 +381,8 @@ TEST_F(WaterJetMaterials, ParticleNamesArePlainNames) {
 class ShippedWaterJetMaterials : public WaterJetSystemTest {
 protected:
     ShippedWaterJetMaterials() {
-        const char* source = std::getenv("RCSIM_SOURCE_DIR");
         engine.addModule<pf::RenderWorld>();
-        engine.addModule<pf::Resources>(std::filesystem::path(source != nullptr ? source : ".") / "resources");
+        engine.addModule<pf::Resources>(test::sourceRoot() / "resources");
     }
 };
 

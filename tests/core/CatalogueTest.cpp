@@ -19,12 +19,12 @@
 #include "radio/ControlerData.h"
 #include "radio/Controller.h"
 #include "support/AeroModels.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,8 +48,7 @@ constexpr const char* kFieldList = "V335landscapesAllANDR-V1.txt";
 constexpr const char* kCache = "vtallver335";
 
 fs::path sampleServerTree() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".") / "content-server";
+    return rcsim::test::sourceRoot() / "content-server";
 }
 
 void writePicture(const fs::path& file) {
@@ -269,9 +268,7 @@ TEST(Catalogue, ShippedModelWithAPrefabStaysASceneObjectBesideItsFiles) {
 }
 
 TEST(Catalogue, ShippedQuadcopterIsListedBuiltFromItsFilesAndFlies) {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    StartupFixture fixture(
-        StartupFixture::Options{.resources = fs::path(source != nullptr ? source : ".") / "resources"});
+    StartupFixture fixture(StartupFixture::Options{.resources = rcsim::test::sourceRoot() / "resources"});
     fixture.markStarted();
     pf::Engine& engine = fixture.engine();
     Context& ctx = fixture.context();

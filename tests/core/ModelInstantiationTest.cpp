@@ -21,13 +21,14 @@
 #include "platform/res/PrefabReader.h"
 #include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
+#include "support/LowestColliderPoint.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -43,8 +44,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 fs::path modelFixtures() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".") / "tests/fixtures/model";
+    return test::sourceRoot() / "tests/fixtures/model";
 }
 
 std::shared_ptr<GameItem> fieldItem(const Lines& lines, float boatFlag = 0) {
@@ -58,19 +58,7 @@ std::shared_ptr<GameItem> fieldItem(const Lines& lines, float boatFlag = 0) {
     return field;
 }
 
-/// The lowest point of every collider of the tree, world axes.
-float lowestColliderPoint(pf::Node& root) {
-    float lowest = 1e9f;
-    std::vector<pf::Node*> open{&root};
-    while (!open.empty()) {
-        pf::Node* at = open.back();
-        open.pop_back();
-        for (const pf::Collider* collider : at->getComponents<pf::Collider>())
-            lowest = std::min(lowest, collider->bounds().min().y);
-        for (std::size_t i = 0; i < at->childCount(); ++i) open.push_back(at->child(i));
-    }
-    return lowest;
-}
+using test::lowestColliderPoint;
 
 /// A context on the model fixtures' shipped resources, with physics, and copies of the test plane
 /// below <sandbox>/models that a test may spoil.

@@ -2,11 +2,11 @@
 
 #include "core/ContentServer.h"
 #include "core/ContextFixture.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -14,8 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::filesystem::path sampleServerTree() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "content-server";
+    return rcsim::test::sourceRoot() / "content-server";
 }
 
 /// Polls the stage the way the main thread does, with acquire order.

@@ -7,16 +7,12 @@
 #include "menus/ControllerMenu.h"
 
 #include "core/Context.h"
-#include "core/GameItem.h"
-#include "core/StartupFixture.h"
 #include "core/UIMenu.h"
-#include "model/ModelControl.h"
+#include "menus/MenuFixture.h"
 #include "platform/input/SdlWindow.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/ScreenPixels.h"
-#include "platform/res/Prefab.h"
-#include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
@@ -40,11 +36,6 @@ namespace {
 constexpr int kWidth = 800;   ///< pixels
 constexpr int kHeight = 600;  ///< pixels
 constexpr int kMargin = 3;    ///< pixels a glyph may reach past its element's rectangle
-
-fs::path sourceRoot() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".");
-}
 
 fs::path artefacts() {
     const fs::path folder = fs::current_path() / "artefacts" / "menus";
@@ -88,8 +79,6 @@ Difference compare(const std::vector<pf::Rgba8>& a, const std::vector<pf::Rgba8>
 
 class WizardImage : public ::testing::Test {
 protected:
-    WizardImage() : fixture(StartupFixture::Options{.resources = sourceRoot() / "resources"}) {}
-
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         Controller::shared.reset();
@@ -97,13 +86,8 @@ protected:
         window = &engine.addModule<pf::SdlWindow>(pf::WindowSettings{"wizard image test", kWidth, kHeight});
         ASSERT_TRUE(window->hasContext()) << "no off-screen GL context (Mesa's EGL drivers installed?)";
         engine.addModule<pf::GlRenderer>(*window);
-        fixture.markStarted();
-        Context& c = fixture.context();
-        c.floorObject1 = engine.module<pf::Resources>()->load<pf::Prefab>("landscapes/Common/Floor");
-        c.loadContent();
-        for (std::size_t i = 0; i < c.landItems.size(); ++i)
-            if (c.landItems[i]->productIdentifier == "airfield1") c.curLandscape = static_cast<int>(i);
-        c.loadScreen(Context::LEVEL_CONTROLLER_SETUP);
+        fixture.prepare();
+        fixture.context().loadScreen(Context::LEVEL_CONTROLLER_SETUP);
         fixture.runFrames(5);
         pf::Node* node = engine.find("ControllerMenu");
         wizard = node != nullptr ? node->getComponent<ControllerMenu>() : nullptr;
@@ -113,8 +97,8 @@ protected:
     void TearDown() override { Controller::shared.reset(); }
 
     std::vector<pf::Rgba8> frame() {
-        fixture.runFrames(1);
-        return readScreenPixels(kWidth, kHeight);
+        return nextScreenPixels(*fixture.engine().module<pf::GlRenderer>(), kWidth, kHeight,
+                                [&] { fixture.runFrames(1); });
     }
 
     /// The text of the page element (a text, or a button's label) showing wanted.
@@ -142,7 +126,7 @@ protected:
         }
     }
 
-    StartupFixture fixture;
+    MenuFixture fixture;
     pf::SdlWindow* window = nullptr;
     ControllerMenu* wizard = nullptr;
 };

@@ -5,21 +5,16 @@
 #include "menus/ControllerMenu.h"
 
 #include "core/Context.h"
-#include "core/GameItem.h"
-#include "core/StartupFixture.h"
 #include "core/UIMenu.h"
 #include "menus/MainMenu.h"
+#include "menus/MenuFixture.h"
 #include "model/ModelControl.h"
 #include "platform/input/Input.h"
-#include "platform/input/InputEvent.h"
-#include "platform/input/InputSource.h"
 #include "platform/input/SdlInput.h"
 #include "platform/input/VirtualPad.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/res/Prefab.h"
-#include "platform/res/Resources.h"
 #include "platform/res/Screens.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -34,15 +29,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace rcsim::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60;  ///< the fixture's frame length, s
 
@@ -52,63 +44,20 @@ constexpr int kLeftY = 1;
 constexpr int kRightX = 2;
 constexpr int kRightY = 3;
 
-fs::path sourceRoot() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".");
-}
-
-/// The shipped trainer, made of files.
-std::shared_ptr<GameItem> trainer() {
-    auto item = std::make_shared<GameItem>();
-    item->title = "Trainer";
-    item->productIdentifier = "wizardtrainer";
-    item->loadMethod = 1;
-    item->localContent = 1;
-    item->state = 1;
-    item->mType = ModelControl::M_PLANE;
-    item->appDataPath = (sourceRoot() / "resources" / "models").string() + "/";
-    item->modelDirName = "Trainer";
-    return item;
-}
-
-/// Hands the keys queued for the next frame to the input module.
-class QueuedKeys : public pf::InputSource {
-public:
-    std::string_view name() const override { return "queued"; }
-    void poll(pf::Input& input) override {
-        for (const pf::InputEvent& event : next) input.apply(event);
-        next.clear();
-    }
-    std::vector<pf::InputEvent> next;
-};
-
 /// The wizard screen on the shipped airfield, a bare virtual pad plugged in and at rest.
 class Wizard : public ::testing::Test {
 protected:
-    explicit Wizard(std::string identifier = "")
-        : fixture(
-              StartupFixture::Options{.resources = sourceRoot() / "resources", .identifier = std::move(identifier)}) {}
+    explicit Wizard(std::string identifier = "") : fixture(std::move(identifier)) {}
 
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", fixture.sandbox().path().c_str(), 1);  // no user mapping file
         Controller::shared.reset();
         pf::Input& input = *fixture.engine().module<pf::Input>();
         input.addSource(std::make_unique<pf::SdlInput>());
-        auto keys = std::make_unique<QueuedKeys>();
-        keys_ = keys.get();
-        input.addSource(std::move(keys));
+        fixture.queueKeys();
         ASSERT_TRUE(pad.plugIn(VirtualPad::Kind::Bare));
-        fixture.markStarted();
-        Context& c = fixture.context();
-        c.floorObject1 = fixture.engine().module<pf::Resources>()->load<pf::Prefab>("landscapes/Common/Floor");
-        c.loadContent();
-        c.curLandscape = 0;
-        for (std::size_t i = 0; i < c.landItems.size(); ++i)
-            if (c.landItems[i]->productIdentifier == "airfield1") c.curLandscape = static_cast<int>(i);
-        c.modelItems = {trainer()};
-        c.curModel = 0;
-        c.loadScreen(Context::LEVEL_CONTROLLER_SETUP);
-        frames(3);
+        fixture.prepare(shippedTrainer("wizardtrainer"));
+        fixture.open(Context::LEVEL_CONTROLLER_SETUP);
         ASSERT_EQ(input.joystickNames().size(), 1u) << "the SDL source opened the virtual pad";
         ASSERT_NE(wizard(), nullptr);
     }
@@ -139,15 +88,7 @@ protected:
             if (page(s).state == 1) return s;
         return 0;
     }
-    static std::string labelOf(pf::Button* button) {
-        return button != nullptr && button->label() != nullptr ? button->label()->text() : "<none>";
-    }
-    std::vector<std::string> labels(int stageNumber) {
-        std::vector<std::string> out;
-        for (const pf::Handle<pf::Node>& node : page(stageNumber).goList)
-            if (pf::Button* b = node ? node->getComponentInChildren<pf::Button>() : nullptr) out.push_back(labelOf(b));
-        return out;
-    }
+    std::vector<std::string> labels(int stageNumber) { return buttonLabels(page(stageNumber)); }
     std::vector<std::string> texts(int stageNumber) {
         std::vector<std::string> out;
         for (const pf::Handle<pf::Node>& node : page(stageNumber).goList)
@@ -156,22 +97,15 @@ protected:
         return out;
     }
     void press(int stageNumber, const std::string& wanted) {
-        for (const pf::Handle<pf::Node>& node : page(stageNumber).goList) {
-            pf::Button* b = node ? node->getComponentInChildren<pf::Button>() : nullptr;
-            if (b != nullptr && labelOf(b) == wanted) {
-                b->onClick().invoke(*b);
-                frames(2);
-                return;
-            }
+        pf::Button* b = labelledButton(page(stageNumber), wanted);
+        if (b == nullptr) {
+            ADD_FAILURE() << "no button " << wanted << " on stage " << stageNumber;
+            return;
         }
-        ADD_FAILURE() << "no button " << wanted << " on stage " << stageNumber;
+        b->onClick().invoke(*b);
+        frames(2);
     }
-    void backKey() {
-        keys_->next = {pf::InputEvent::keyDown(pf::KeyCode::Escape)};
-        frames(1);
-        keys_->next = {pf::InputEvent::keyUp(pf::KeyCode::Escape)};
-        frames(1);
-    }
+    void backKey() { fixture.backKey(); }
     /// Holds one pad axis at value (the others centred) for the given time.
     void hold(int axis, float value, float seconds) {
         for (int a = 0; a < 4; ++a) ASSERT_TRUE(pad.setAxis(a, a == axis ? value : 0.0f));
@@ -206,10 +140,7 @@ protected:
     const ControlerData& record() { return *ctx().cd; }
 
     VirtualPad pad;  // before the engine: the SDL source closes its pads first
-    StartupFixture fixture;
-
-private:
-    QueuedKeys* keys_ = nullptr;
+    MenuFixture fixture;
 };
 
 TEST_F(Wizard, OpensOnTheFirstStageWithTouchAsTheDeviceAndNoStickViews) {
@@ -359,9 +290,7 @@ TEST_F(Wizard, SaveStoresTheRecordAndOpensTheControlsSetUpPageWithTheGamePad) {
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->page(MainMenu::kCtlSetupSlot), nullptr);
     EXPECT_EQ(menu->page(MainMenu::kCtlSetupSlot)->state, 1) << "the controls set-up page is open";
-    std::vector<std::string> buttons;
-    for (const pf::Handle<pf::Node>& node : menu->page(MainMenu::kCtlSetupSlot)->goList)
-        if (pf::Button* b = node ? node->getComponentInChildren<pf::Button>() : nullptr) buttons.push_back(labelOf(b));
+    const std::vector<std::string> buttons = buttonLabels(*menu->page(MainMenu::kCtlSetupSlot));
     ASSERT_FALSE(buttons.empty());
     EXPECT_EQ(buttons.front(), "Controls: GamePad");
     EXPECT_EQ(ctx().controllerType, 1);

@@ -15,12 +15,12 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,11 +31,6 @@ namespace rcsim::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path sourceRoot() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".");
-}
 
 TEST(ImportMenuRules, AddressesAreTrimmedAndNeedALowerCaseWebScheme) {
     struct Row {

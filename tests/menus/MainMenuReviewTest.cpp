@@ -3,14 +3,11 @@
 #include "core/ContentServer.h"
 #include "core/Context.h"
 #include "core/GameItem.h"
-#include "core/StartupFixture.h"
 #include "core/UIMenu.h"
-#include "model/ModelControl.h"
+#include "menus/MenuFixture.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"
-#include "platform/res/Prefab.h"
-#include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/Button.h"
@@ -24,7 +21,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,43 +36,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-fs::path sourceRoot() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".");
-}
-
-std::shared_ptr<GameItem> testPlane() {
-    auto item = std::make_shared<GameItem>();
-    item->title = "Test plane";
-    item->productIdentifier = "testplane";
-    item->loadMethod = 1;
-    item->localContent = 1;
-    item->state = 1;
-    item->mType = ModelControl::M_PLANE;
-    item->appDataPath = (sourceRoot() / "tests" / "fixtures" / "model").string() + "/";
-    item->modelDirName = "testplane";
-    return item;
-}
-
 /// The main menu with the test plane on the shipped airfield; open() runs the set-up first, as a start of the
 /// app with that state would.
 class ReviewScreen {
 public:
-    ReviewScreen() : fixture(StartupFixture::Options{.resources = sourceRoot() / "resources"}) {}
-
     void open(const std::function<void(Context&)>& setup = {}) {
-        fixture.markStarted();
-        Context& c = ctx();
-        c.floorObject1 = fixture.engine().module<pf::Resources>()->load<pf::Prefab>("landscapes/Common/Floor");
-        c.loadContent();
-        for (std::size_t i = 0; i < c.landItems.size(); ++i)
-            if (c.landItems[i]->productIdentifier == "airfield1") c.curLandscape = static_cast<int>(i);
-        c.modelItems = {testPlane()};
-        c.curModel = 0;
-        c.optionLines.reset();
-        if (setup) setup(c);
-        c.loadScreen(Context::LEVEL_MENU);
-        frames(3);
+        fixture.prepare(testPlane());
+        ctx().optionLines.reset();
+        if (setup) setup(ctx());
+        fixture.open(Context::LEVEL_MENU);
         menu().urlOpener = pf::UrlOpener(
             [this](const std::vector<std::string>& argv) {
                 opened.push_back(argv.back());
@@ -88,47 +56,23 @@ public:
     void frames(int count) { fixture.runFrames(count); }
     Context& ctx() { return fixture.context(); }
     std::string record() { return ctx().preferences().getString("Review1", "<none>"); }
-    MainMenu& menu() {
-        pf::Node* node = fixture.engine().find("Camera");
-        MainMenu* m = node != nullptr ? node->getComponent<MainMenu>() : nullptr;
-        if (m == nullptr) throw std::runtime_error("no main menu");
-        return *m;
-    }
-    UIMenu& page(int slot) {
-        UIMenu* p = menu().page(slot);
-        if (p == nullptr) throw std::runtime_error("no page in slot " + std::to_string(slot));
-        return *p;
-    }
-    /// The open page's slot, -1 when none is open.
-    int openSlot() {
-        for (int slot = 1; slot <= MainMenu::kLastSlot; ++slot)
-            if (menu().page(slot) != nullptr && menu().page(slot)->state == 1) return slot;
-        return -1;
-    }
-    static std::string labelOf(pf::Button* button) {
-        return button != nullptr && button->label() != nullptr ? button->label()->text() : "<none>";
-    }
-    std::vector<std::string> labels(int slot) {
-        std::vector<std::string> out;
-        for (const pf::Handle<pf::Node>& node : page(slot).goList)
-            if (pf::Button* b = node ? node->getComponentInChildren<pf::Button>() : nullptr) out.push_back(labelOf(b));
-        return out;
-    }
+    MainMenu& menu() { return fixture.mainMenu(); }
+    UIMenu& page(int slot) { return fixture.mainMenuPage(slot); }
+    int openSlot() { return fixture.openSlot(); }
+    std::vector<std::string> labels(int slot) { return buttonLabels(page(slot)); }
     void click(pf::Button* button) {
         ASSERT_NE(button, nullptr);
         button->onClick().invoke(*button);
     }
     /// Presses the button with that label and lets the next GUI pass change the page.
     void go(int slot, const std::string& wanted) {
-        for (const pf::Handle<pf::Node>& node : page(slot).goList) {
-            pf::Button* b = node ? node->getComponentInChildren<pf::Button>() : nullptr;
-            if (b != nullptr && labelOf(b) == wanted) {
-                click(b);
-                frames(1);
-                return;
-            }
+        pf::Button* b = labelledButton(page(slot), wanted);
+        if (b == nullptr) {
+            ADD_FAILURE() << "no button " << wanted;
+            return;
         }
-        ADD_FAILURE() << "no button " << wanted;
+        click(b);
+        frames(1);
     }
     /// The review record stored before the screen opens, and the use time so far.
     void openWith(const std::string& stored, float useTime) {
@@ -138,7 +82,7 @@ public:
         });
     }
 
-    StartupFixture fixture;
+    MenuFixture fixture;
     std::vector<std::string> opened;  ///< addresses the page handed to the browser
 };
 

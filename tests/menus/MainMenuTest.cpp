@@ -4,19 +4,14 @@
 #include "aero/WindScript.h"
 #include "core/Context.h"
 #include "core/GameItem.h"
-#include "core/StartupFixture.h"
 #include "core/UIMenu.h"
+#include "menus/MenuFixture.h"
 #include "menus/PurchaseMenu.h"
 #include "model/ModelControl.h"
-#include "platform/input/Input.h"
-#include "platform/input/InputEvent.h"
-#include "platform/input/InputSource.h"
 #include "platform/io/Log.h"
 #include "platform/io/Preferences.h"
 #include "platform/math/Quat.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/res/Prefab.h"
-#include "platform/res/Resources.h"
 #include "platform/res/Screens.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -26,8 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,96 +28,25 @@
 namespace rcsim::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path sourceRoot() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".");
-}
-
-std::shared_ptr<GameItem> testPlane(const std::string& folder = "testplane") {
-    auto item = std::make_shared<GameItem>();
-    item->title = "Test plane";
-    item->productIdentifier = "testplane";
-    item->loadMethod = 1;
-    item->localContent = 1;
-    item->state = 1;
-    item->mType = ModelControl::M_PLANE;
-    item->appDataPath = (sourceRoot() / "tests" / "fixtures" / "model").string() + "/";
-    item->modelDirName = folder;
-    return item;
-}
-
-/// Hands the keys queued for the next frame to the input module.
-class QueuedKeys : public pf::InputSource {
-public:
-    std::string_view name() const override { return "queued"; }
-    void poll(pf::Input& input) override {
-        for (const pf::InputEvent& event : next) input.apply(event);
-        next.clear();
-    }
-    std::vector<pf::InputEvent> next;
-};
-
 /// The main menu with the test plane on the shipped airfield.
 class MainMenuScreen : public ::testing::Test {
 protected:
-    MainMenuScreen() : fixture(StartupFixture::Options{.resources = sourceRoot() / "resources"}) {}
-
     void SetUp() override {
-        auto keys = std::make_unique<QueuedKeys>();
-        keys_ = keys.get();
-        fixture.engine().module<pf::Input>()->addSource(std::move(keys));
-        fixture.markStarted();
-        Context& ctx = fixture.context();
-        ctx.floorObject1 = fixture.engine().module<pf::Resources>()->load<pf::Prefab>("landscapes/Common/Floor");
-        ctx.loadContent();
-        ctx.curLandscape = 0;
-        for (std::size_t i = 0; i < ctx.landItems.size(); ++i)
-            if (ctx.landItems[i]->productIdentifier == "airfield1") ctx.curLandscape = static_cast<int>(i);
-        ctx.modelItems = {modelItem()};
-        ctx.curModel = 0;
-        ctx.loadScreen(Context::LEVEL_MENU);
-        frames(3);
+        fixture.queueKeys();
+        fixture.prepare(modelItem());
+        fixture.open(Context::LEVEL_MENU);
     }
     virtual std::shared_ptr<GameItem> modelItem() { return testPlane(); }
 
     void frames(int count) { fixture.runFrames(count); }
-    void backKey() {
-        keys_->next = {pf::InputEvent::keyDown(pf::KeyCode::Escape)};
-        frames(1);
-        keys_->next = {pf::InputEvent::keyUp(pf::KeyCode::Escape)};
-        frames(1);
-    }
+    void backKey() { fixture.backKey(); }
 
     Context& ctx() { return fixture.context(); }
-    MainMenu& menu() {
-        pf::Node* node = fixture.engine().find("Camera");
-        MainMenu* m = node != nullptr ? node->getComponent<MainMenu>() : nullptr;
-        if (m == nullptr) throw std::runtime_error("no main menu");
-        return *m;
-    }
-    UIMenu& page(int slot) {
-        UIMenu* p = menu().page(slot);
-        if (p == nullptr) throw std::runtime_error("no page in slot " + std::to_string(slot));
-        return *p;
-    }
-    /// The open page's slot, -1 when none is open.
-    int openSlot() {
-        for (int slot = 1; slot <= MainMenu::kLastSlot; ++slot)
-            if (menu().page(slot) != nullptr && menu().page(slot)->state == 1) return slot;
-        return -1;
-    }
-    static std::string labelOf(pf::Button* button) {
-        return button != nullptr && button->label() != nullptr ? button->label()->text() : "<none>";
-    }
+    MainMenu& menu() { return fixture.mainMenu(); }
+    UIMenu& page(int slot) { return fixture.mainMenuPage(slot); }
+    int openSlot() { return fixture.openSlot(); }
     /// Labels of the page's buttons in build order.
-    std::vector<std::string> labels(int slot) {
-        std::vector<std::string> out;
-        for (const pf::Handle<pf::Node>& node : page(slot).goList)
-            if (pf::Button* b = node ? node->getComponentInChildren<pf::Button>() : nullptr) out.push_back(labelOf(b));
-        return out;
-    }
+    std::vector<std::string> labels(int slot) { return buttonLabels(page(slot)); }
     /// Texts of the page that are not button labels, in build order.
     std::vector<std::string> texts(int slot) {
         std::vector<std::string> out;
@@ -140,22 +62,15 @@ protected:
         return t != nullptr ? t->text() : "<none>";
     }
     bool yellow(int slot, const std::string& wanted) {
-        for (const pf::Handle<pf::Node>& node : page(slot).goList) {
-            pf::Button* b = node ? node->getComponentInChildren<pf::Button>() : nullptr;
-            if (b != nullptr && labelOf(b) == wanted) return b->label()->color() == pf::Color::yellow();
-        }
+        if (pf::Button* b = labelledButton(page(slot), wanted)) return b->label()->color() == pf::Color::yellow();
         ADD_FAILURE() << "no button " << wanted;
         return false;
     }
     void press(int slot, const std::string& wanted) {
-        for (const pf::Handle<pf::Node>& node : page(slot).goList) {
-            pf::Button* b = node ? node->getComponentInChildren<pf::Button>() : nullptr;
-            if (b != nullptr && labelOf(b) == wanted) {
-                b->onClick().invoke(*b);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button " << wanted;
+        if (pf::Button* b = labelledButton(page(slot), wanted))
+            b->onClick().invoke(*b);
+        else
+            ADD_FAILURE() << "no button " << wanted;
     }
     /// Presses and lets the next GUI pass change the page.
     void go(int slot, const std::string& wanted) {
@@ -170,10 +85,7 @@ protected:
     }
     std::string windName() { return ctx().wind && ctx().wind->ws ? ctx().wind->ws->name : "<none>"; }
 
-    StartupFixture fixture;
-
-private:
-    QueuedKeys* keys_ = nullptr;
+    MenuFixture fixture;
 };
 
 TEST(MainMenuRules, ModelLabelsCameraModesAndNames) {

@@ -16,8 +16,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/RenderTarget.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/ScreenPixels.h"
 #include "platform/res/Prefab.h"
 #include "platform/res/Resources.h"
 #include "platform/res/Screens.h"
@@ -28,6 +28,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "support/PixelDifference.h"
+#include "support/ScreenBox.h"
 
 #include <gtest/gtest.h>
 
@@ -107,11 +108,9 @@ protected:
 
     /// The screen as the next frame draws it.
     std::vector<pf::Rgba8> draw() {
-        renderer->captureNextScreen();
-        user->frames(1);
-        const std::shared_ptr<const pf::RenderTarget> screen = renderer->capturedScreen();
-        EXPECT_TRUE(screen != nullptr && screen->width() == kWidth && screen->height() == kHeight);
-        return screen != nullptr ? screen->pixels() : std::vector<pf::Rgba8>{};
+        std::vector<pf::Rgba8> screen = nextScreenPixels(*renderer, kWidth, kHeight, [&] { user->frames(1); });
+        EXPECT_FALSE(screen.empty()) << "the screen is read back at the window's size";
+        return screen;
     }
     /// The changes to the picture when the graphic is not drawn.
     Difference withoutGraphic(const std::vector<pf::Rgba8>& picture, pf::Component& graphic) {
@@ -179,22 +178,13 @@ protected:
 
     /// The screen box of the model's renderers seen by camera; false when a corner lies behind it.
     static bool screenBox(const pf::Camera& camera, const std::vector<pf::MeshRenderer*>& renderers, pf::Rect& box) {
-        float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+        std::vector<pf::Vec3> corners;
         for (const pf::MeshRenderer* renderer : renderers) {
             const pf::Bounds b = renderer->worldBounds();
-            for (const float x : {b.min().x, b.max().x})
-                for (const float y : {b.min().y, b.max().y})
-                    for (const float z : {b.min().z, b.max().z}) {
-                        const pf::Vec3 s = camera.worldToScreenPoint({x, y, z});
-                        if (s.z <= 0) return false;
-                        minX = std::min(minX, s.x);
-                        maxX = std::max(maxX, s.x);
-                        minY = std::min(minY, s.y);
-                        maxY = std::max(maxY, s.y);
-                    }
+            const std::vector<pf::Vec3> own = boxCorners(b.min(), b.max());
+            corners.insert(corners.end(), own.begin(), own.end());
         }
-        box = {minX, minY, maxX - minX, maxY - minY};
-        return true;
+        return test::screenBox(camera, corners, box);
     }
 
     StartupFixture fixture;

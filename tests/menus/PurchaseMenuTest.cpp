@@ -12,10 +12,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,11 +26,6 @@ namespace rcsim::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path sourceRoot() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".");
-}
 
 std::shared_ptr<GameItem> model(const std::string& id, int kind, float state = 1) {
     auto item = std::make_shared<GameItem>();

@@ -10,10 +10,10 @@
 #include "platform/render/Texture2D.h"
 #include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,8 +26,7 @@ using Lines = std::vector<std::string>;
 using Slots = std::vector<std::shared_ptr<pf::Material>>;
 
 std::filesystem::path shippedResources() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "resources";
+    return test::sourceRoot() / "resources";
 }
 
 std::shared_ptr<pf::Texture2D> texture(const std::string& name) {

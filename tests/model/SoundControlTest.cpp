@@ -11,13 +11,13 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Engine.h"
 
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,8 +36,7 @@ constexpr float kFrame = 0.02f;  ///< s per test frame
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 fs::path fixtures() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return (source != nullptr ? fs::path(source) : fs::path(".")) / "tests/fixtures/model";
+    return test::sourceRoot() / "tests/fixtures/model";
 }
 
 std::vector<std::uint8_t> bytesOf(const fs::path& file) {
@@ -50,6 +49,37 @@ std::shared_ptr<pf::AudioClip> engineClip() {
     static const std::vector<std::uint8_t> bytes = bytesOf(fixtures() / "testplane/wavdata/plane.wav");
     return pf::AudioClip::fromBytes("plane", bytes);
 }
+
+/// Updates until the set is ready (clips read from files load on their own threads); false when it never is.
+bool waitUntilReady(SoundControl& sound) {
+    for (int i = 0; i < 1000 && !sound.ready; ++i) {
+        sound.update(kFrame);
+        if (!sound.ready) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return sound.ready;
+}
+
+/// A model root "Model" with its controller (kept from running its own steps) in an engine of its own with
+/// audio on the null backend, for table rows that each need a fresh model.
+struct FreshModel {
+    FreshModel() {
+        mc.setEnabled(false);
+        mc.model = model.handle();
+    }
+    /// Audio nodes "audio0" .. "audio" + (count - 1) under the model, each with a source playing the engine clip.
+    void addAudioNodes(int count) {
+        for (int i = 0; i < count; ++i)
+            engine.createNode("audio" + std::to_string(i), &model)
+                .addComponent<pf::AudioSource>()
+                .setClip(engineClip());
+    }
+    const pf::NullBackend& backend() { return dynamic_cast<const pf::NullBackend&>(audio.backend()); }
+
+    pf::Engine engine;
+    pf::Audio& audio = engine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = true});
+    pf::Node& model = engine.createNode("Model");
+    ModelControl& mc = model.addComponent<ModelControl>();
+};
 
 struct Sound {
     float pitch;
@@ -81,13 +111,7 @@ protected:
     }
 
     /// Updates until the set is ready (clips read from files load on their own threads).
-    void updateUntilReady() {
-        for (int i = 0; i < 1000 && !sound().ready; ++i) {
-            sound().update(kFrame);
-            if (!sound().ready) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(sound().ready);
-    }
+    void updateUntilReady() { ASSERT_TRUE(waitUntilReady(sound())); }
 
     /// Ready, then one update that starts the loops (a first start plays at volume 1).
     void readyAndStarted() {
@@ -144,12 +168,9 @@ TEST_F(ModelSounds, SetFollowsTheModelTypeSubtypeAndConvertibility) {
     };
     test::TempDir models;
     for (const Row& row : rows) {
-        pf::Engine rowEngine;
-        rowEngine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = true});
-        pf::Node& model = rowEngine.createNode("Model");
-        auto& mc = model.addComponent<ModelControl>();
-        mc.setEnabled(false);
-        mc.model = model.handle();
+        FreshModel fresh;
+        pf::Node& model = fresh.model;
+        ModelControl& mc = fresh.mc;
         mc.modelType = row.modelType;
         mc.modelSubType = row.modelSubType;
         mc.modelTransCapab = row.transCapab;
@@ -176,20 +197,12 @@ TEST_F(ModelSounds, SetFollowsTheModelTypeSubtypeAndConvertibility) {
 TEST_F(ModelSounds, TheTestModelsFilesLoadAndSound) {
     // With and without the separator at the end of the models' folder.
     for (const std::string& folder : {fixtures().string() + "/", fixtures().string()}) {
-        pf::Engine rowEngine;
-        auto& rowAudio = rowEngine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = true});
-        pf::Node& model = rowEngine.createNode("Model");
-        auto& mc = model.addComponent<ModelControl>();
-        mc.setEnabled(false);
-        mc.model = model.handle();
+        FreshModel fresh;
+        ModelControl& mc = fresh.mc;
         mc.modelType = ModelControl::MODELTYPE_PLANE;
         ModelControl::organizeSound(1, mc, folder, "testplane");
         ASSERT_EQ(mc.sound.NUM_BUFFERS, 2);
-        for (int i = 0; i < 1000 && !mc.sound.ready; ++i) {
-            mc.sound.update(kFrame);
-            if (!mc.sound.ready) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(mc.sound.ready) << folder;
+        ASSERT_TRUE(waitUntilReady(mc.sound)) << folder;
 
         for (int i = 0; i < 2; ++i) {
             const SoundResource& b = (*mc.sound.sres)[static_cast<std::size_t>(i)];
@@ -210,8 +223,8 @@ TEST_F(ModelSounds, TheTestModelsFilesLoadAndSound) {
         mc.rpm = 1;
         mc.sound.update(kFrame);
         mc.sound.update(kFrame);
-        rowEngine.runFrame(kFrame);
-        const auto& nullBackend = dynamic_cast<const pf::NullBackend&>(rowAudio.backend());
+        fresh.engine.runFrame(kFrame);
+        const auto& nullBackend = fresh.backend();
         ASSERT_EQ(nullBackend.playingCount(), 1);
         EXPECT_NEAR(nullBackend.voice(0).params.pitch, 2.0f, 1e-4f);
         EXPECT_NEAR(nullBackend.voice(0).params.gain, 1.0f, 1e-4f);
@@ -226,19 +239,11 @@ TEST_F(ModelSounds, FilesAreReadAsPathsSoFolderNamesNeedNoEscaping) {
         fs::create_directories(models / name / "wavdata");
         for (const char* file : {"plane.wav", "crash1.wav"})
             fs::copy_file(fixtures() / "testplane/wavdata" / file, models.path() / name / "wavdata" / file);
-        pf::Engine rowEngine;
-        rowEngine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = true});
-        pf::Node& model = rowEngine.createNode("Model");
-        auto& mc = model.addComponent<ModelControl>();
-        mc.setEnabled(false);
-        mc.model = model.handle();
+        FreshModel fresh;
+        ModelControl& mc = fresh.mc;
         mc.modelType = ModelControl::MODELTYPE_PLANE;
         ModelControl::organizeSound(1, mc, models.path().string(), name);
-        for (int i = 0; i < 1000 && !mc.sound.ready; ++i) {
-            mc.sound.update(kFrame);
-            if (!mc.sound.ready) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(mc.sound.ready) << name;
+        ASSERT_TRUE(waitUntilReady(mc.sound)) << name;
         EXPECT_EQ((*mc.sound.sres)[0].loadState, 4) << name << ": " << (*mc.sound.sres)[0].error;
         EXPECT_EQ((*mc.sound.sres)[1].loadState, 4) << name << ": " << (*mc.sound.sres)[1].error;
     }
@@ -255,20 +260,12 @@ TEST_F(ModelSounds, AnUnreadableFileSilencesOnlyItsBuffer) {
         fs::create_directories(models / "m1/wavdata");
         fs::copy_file(fixtures() / "testplane/wavdata/plane.wav", models / "m1/wavdata/plane.wav");
         if (row.crashFile != nullptr) models.write("m1/wavdata/crash1.wav", row.crashFile);
-        pf::Engine rowEngine;
-        rowEngine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = true});
-        pf::Node& model = rowEngine.createNode("Model");
-        auto& mc = model.addComponent<ModelControl>();
-        mc.setEnabled(false);
-        mc.model = model.handle();
+        FreshModel fresh;
+        ModelControl& mc = fresh.mc;
         mc.modelType = ModelControl::MODELTYPE_PLANE;
         pf::LogCapture log;
         ModelControl::organizeSound(1, mc, models.path().string(), "m1");
-        for (int i = 0; i < 1000 && !mc.sound.ready; ++i) {
-            mc.sound.update(kFrame);
-            if (!mc.sound.ready) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(mc.sound.ready) << row.what;  // a broken file does not hold the set back
+        ASSERT_TRUE(waitUntilReady(mc.sound)) << row.what;  // a broken file does not hold the set back
         const SoundResource& engineBuffer = (*mc.sound.sres)[0];
         const SoundResource& crashBuffer = (*mc.sound.sres)[1];
         EXPECT_EQ(engineBuffer.loadState, 4) << row.what;
@@ -323,16 +320,13 @@ TEST_F(ModelSounds, SceneObjectBufferThatCannotSoundFailsAloneAndTheRestPlays) {
          "failed to load"},
     };
     for (const Row& row : rows) {
-        pf::Engine rowEngine;
-        rowEngine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = true});
-        pf::Node& model = rowEngine.createNode("Model");
-        auto& mc = model.addComponent<ModelControl>();
-        mc.setEnabled(false);
-        mc.model = model.handle();
+        FreshModel fresh;
+        pf::Node& model = fresh.model;
+        ModelControl& mc = fresh.mc;
         mc.modelType = ModelControl::MODELTYPE_PLANE;
-        rowEngine.createNode("audio0", &model).addComponent<pf::AudioSource>().setClip(engineClip());
+        fresh.engine.createNode("audio0", &model).addComponent<pf::AudioSource>().setClip(engineClip());
         if (row.node) {
-            pf::Node& audio1 = rowEngine.createNode("audio1", &model);
+            pf::Node& audio1 = fresh.engine.createNode("audio1", &model);
             if (row.source) audio1.addComponent<pf::AudioSource>().setClip(row.clip);
         }
         pf::LogCapture log;
@@ -523,17 +517,10 @@ TEST_F(ModelSounds, CrashSoundPlaysOnceAndSilencesTheEngine) {
     const std::vector<Row> rows = {{"helicopter", ModelControl::MODELTYPE_HELI, 4, 4},
                                    {"plane", ModelControl::MODELTYPE_PLANE, 1, 1}};
     for (const Row& row : rows) {
-        pf::Engine rowEngine;
-        auto& rowAudio = rowEngine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = true});
-        pf::Node& model = rowEngine.createNode("Model");
-        auto& mc = model.addComponent<ModelControl>();
-        mc.setEnabled(false);
-        mc.model = model.handle();
+        FreshModel fresh;
+        ModelControl& mc = fresh.mc;
         mc.modelType = row.modelType;
-        for (int i = 0; i <= row.crashBuffer; ++i)
-            rowEngine.createNode("audio" + std::to_string(i), &model)
-                .addComponent<pf::AudioSource>()
-                .setClip(engineClip());
+        fresh.addAudioNodes(row.crashBuffer + 1);
         ModelControl::organizeSound(2, mc, "", "");
         mc.rpm = 0.8f;
         for (int i = 0; i < 5; ++i) mc.sound.update(kFrame);
@@ -552,7 +539,7 @@ TEST_F(ModelSounds, CrashSoundPlaysOnceAndSilencesTheEngine) {
         // ended.
         for (int frame = 0; frame < 80; ++frame) {
             mc.sound.update(kFrame);
-            rowEngine.runFrame(kFrame);
+            fresh.engine.runFrame(kFrame);
         }
         EXPECT_EQ(mc.modelCrash, 3) << row.what;
         for (int i = 0; i < row.engineBuffers; ++i) {
@@ -561,7 +548,7 @@ TEST_F(ModelSounds, CrashSoundPlaysOnceAndSilencesTheEngine) {
             EXPECT_TRUE(engineSource.isPlaying()) << row.what << " " << i;
         }
         EXPECT_FALSE(crash.isPlaying()) << row.what;
-        const auto& nullBackend = dynamic_cast<const pf::NullBackend&>(rowAudio.backend());
+        const auto& nullBackend = fresh.backend();
         for (int v = 0; v < nullBackend.voiceCount(); ++v)
             if (nullBackend.voice(v).playing()) {
                 EXPECT_NEAR(nullBackend.voice(v).params.gain, 0, 1e-6f) << row.what;
@@ -652,18 +639,11 @@ TEST_F(ModelSounds, ConvertibleCrashSoundIsTheOneAfterThePlaneAndDroneEngines) {
     const std::vector<Row> rows = {
         {"helicopter", 1, 4}, {"plane", 2, 6}, {"drone", 16, 12}, {"boat", 4, std::nullopt}, {"car", 8, std::nullopt}};
     for (const Row& row : rows) {
-        pf::Engine rowEngine;
-        rowEngine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = true});
-        pf::Node& model = rowEngine.createNode("Model");
-        auto& mc = model.addComponent<ModelControl>();
-        mc.setEnabled(false);
-        mc.model = model.handle();
+        FreshModel fresh;
+        ModelControl& mc = fresh.mc;
         mc.modelTransCapab = 31;
         mc.modelTransState = row.state;
-        for (int i = 0; i < 13; ++i)
-            rowEngine.createNode("audio" + std::to_string(i), &model)
-                .addComponent<pf::AudioSource>()
-                .setClip(engineClip());
+        fresh.addAudioNodes(13);
         ModelControl::organizeSound(2, mc, "", "");
         for (int i = 0; i < 4; ++i) mc.sound.update(kFrame);
         ASSERT_TRUE(mc.sound.ready);

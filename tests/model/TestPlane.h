@@ -10,15 +10,14 @@
 #include "platform/res/PlatformComponents.h"
 #include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
+#include "support/SourceTree.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace rcsim::test {
 
 inline std::filesystem::path modelFixtures() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "tests/fixtures/model";
+    return sourceRoot() / "tests/fixtures/model";
 }
 
 struct TestPlane {

@@ -3,10 +3,10 @@
 #include "SceneFixture.h"
 
 #include "platform/io/Log.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -101,8 +101,7 @@ TEST_F(ModelLoaderTest, LapTimer) {
 }
 
 std::string trainerData() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return std::string(source != nullptr ? source : ".") + "/tests/fixtures/modelfiles/trainer/data/";
+    return test::sourceRoot().string() + "/tests/fixtures/modelfiles/trainer/data/";
 }
 
 TEST_F(ModelLoaderTest, LoadsTheTrainerFixture) {

@@ -8,10 +8,10 @@
 #include "platform/io/Log.h"
 #include "platform/res/Resources.h"
 #include "platform/scene/Engine.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -158,9 +158,8 @@ TEST(ModelParams, BindsRecordsToRotationNodes) {
 }
 
 TEST(ModelParams, ReadsTheTrainerFixture) {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    const auto lines = pf::FileIO::readLines(std::string(source != nullptr ? source : ".") +
-                                             "/tests/fixtures/modelfiles/trainer/params.txt");
+    const auto lines =
+        pf::FileIO::readLines(test::sourceRoot().string() + "/tests/fixtures/modelfiles/trainer/params.txt");
     ASSERT_TRUE(lines.has_value());
     ModelParams params;
     ASSERT_EQ(params.loadParams(*lines), 0.0f);

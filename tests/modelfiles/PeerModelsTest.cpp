@@ -7,10 +7,10 @@
 #include "SceneFixture.h"
 
 #include "platform/io/Log.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -22,8 +22,7 @@ namespace {
 using test::SceneFixture;
 
 std::filesystem::path peerModels() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / ".." / "shared" / "fixtures" / "peer-models";
+    return test::sourceRoot() / ".." / "shared" / "fixtures" / "peer-models";
 }
 
 class PeerModelsTest : public SceneFixture {

@@ -12,6 +12,7 @@
 #include "platform/res/Prefab.h"
 #include "platform/res/Resources.h"
 #include "platform/res/TextAsset.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,7 @@ namespace fs = std::filesystem;
 using test::SceneFixture;
 
 fs::path sourceDir() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return source != nullptr ? fs::path(source) : fs::path(".");
+    return test::sourceRoot();
 }
 fs::path fixtures() {
     return sourceDir() / "tests/fixtures/model";

@@ -14,6 +14,8 @@
 #include "platform/res/Resources.h"
 #include "platform/scene/Node.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <functional>
 
@@ -81,6 +83,12 @@ bool isTileName(const std::string& name) {
 }
 
 }  // namespace
+
+void expectNear(const pf::Vec3& actual, const pf::Vec3& expected) {
+    EXPECT_NEAR(actual.x, expected.x, CourseFixture::kTolerance);
+    EXPECT_NEAR(actual.y, expected.y, CourseFixture::kTolerance);
+    EXPECT_NEAR(actual.z, expected.z, CourseFixture::kTolerance);
+}
 
 CourseFixture::CourseFixture() {
     dir_.write("meshes/box.obj", kCube);

@@ -27,9 +27,13 @@ class WorldControl;
 
 namespace rcsim::test {
 
+/// Positions on a course agree to CourseFixture::kTolerance in each axis.
+void expectNear(const pf::Vec3& actual, const pf::Vec3& expected);
+
 class CourseFixture {
 public:
     static constexpr std::string_view kTiles = "course/Tiles";
+    static constexpr float kTolerance = 1e-4f;  ///< m, positions the tiles compute
 
     /// The default course in a temporary folder.
     CourseFixture();

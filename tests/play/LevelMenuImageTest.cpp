@@ -27,6 +27,8 @@
 #include "platform/ui/Text.h"
 #include "play/LevelMenu.h"
 #include "support/PixelDifference.h"
+#include "support/ScreenBox.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +46,6 @@ namespace {
 
 constexpr int kWidth = 800;   ///< window pixels
 constexpr int kHeight = 600;  ///< window pixels
-
-fs::path sourceRoot() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".");
-}
 
 fs::path artefacts() {
     const fs::path folder = fs::current_path() / "artefacts" / "play-screen";
@@ -110,19 +107,7 @@ bool overlap(const pf::Rect& a, const pf::Rect& b) {
 
 /// The screen box of the corners of a world box seen by camera; false when a corner lies behind it.
 bool screenBox(const pf::Camera& camera, const pf::Vec3& low, const pf::Vec3& high, pf::Rect& box) {
-    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-    for (const float x : {low.x, high.x})
-        for (const float y : {low.y, high.y})
-            for (const float z : {low.z, high.z}) {
-                const pf::Vec3 s = camera.worldToScreenPoint({x, y, z});
-                if (s.z <= 0) return false;
-                minX = std::min(minX, s.x);
-                maxX = std::max(maxX, s.x);
-                minY = std::min(minY, s.y);
-                maxY = std::max(maxY, s.y);
-            }
-    box = {minX, minY, maxX - minX, maxY - minY};
-    return true;
+    return test::screenBox(camera, boxCorners(low, high), box);
 }
 
 class PlayScreenImage : public ::testing::Test {
@@ -176,8 +161,9 @@ protected:
 
     /// Runs one frame and reads the window.
     Picture shot() {
-        fixture.runFrames(1);
-        return {readScreenPixels(kWidth, kHeight), kWidth, kHeight};
+        return {nextScreenPixels(*fixture.engine().module<pf::GlRenderer>(), kWidth, kHeight,
+                                 [&] { fixture.runFrames(1); }),
+                kWidth, kHeight};
     }
     void showModel(bool shown) {
         for (pf::MeshRenderer* renderer : renderers) renderer->setEnabled(shown);

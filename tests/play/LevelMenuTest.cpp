@@ -30,6 +30,7 @@
 #include "radio/Joystick.h"
 #include "radio/SimReceiver.h"
 #include "radio/SimTransmiter.h"
+#include "support/SourceTree.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -48,11 +49,6 @@ namespace rcsim::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path sourceRoot() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".");
-}
 
 /// The test plane made of files, as the catalogue lists an imported model.
 std::shared_ptr<GameItem> testPlane() {

@@ -22,6 +22,7 @@
 #include "radio/Controller.h"
 #include "scenarios/ShippedScene.h"
 #include "support/PixelDifference.h"
+#include "support/ScreenBox.h"
 
 #include <gtest/gtest.h>
 
@@ -50,21 +51,6 @@ void keep(const pf::RenderTarget& target, const std::string& name) {
     std::vector<pf::Rgba8> pixels = target.pixels();
     for (pf::Rgba8& pixel : pixels) pixel.a = 255;
     EXPECT_TRUE(pf::ImageCodec::writePng(artefacts() / (name + ".png"), pixels, target.width(), target.height()));
-}
-
-/// The screen box of world points seen by camera (pixels); false when any lies behind it.
-bool screenBox(const pf::Camera& camera, const std::vector<pf::Vec3>& points, pf::Rect& box) {
-    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-    for (const pf::Vec3& p : points) {
-        const pf::Vec3 s = camera.worldToScreenPoint(p);
-        if (s.z <= 0) return false;
-        minX = std::min(minX, s.x);
-        maxX = std::max(maxX, s.x);
-        minY = std::min(minY, s.y);
-        maxY = std::max(maxY, s.y);
-    }
-    box = {minX, minY, maxX - minX, maxY - minY};
-    return true;
 }
 
 /// The corners of a box of half size h around c.

@@ -11,8 +11,8 @@
 #include "platform/scene/Node.h"
 #include "radio/Controller.h"
 #include "support/AeroModels.h"
+#include "support/SourceTree.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -36,11 +36,6 @@ public:
         context().mobj = body_->handle();
     }
     ~PlayRig() { Controller::shared.reset(); }
-
-    static std::filesystem::path sourceRoot() {
-        const char* source = std::getenv("RCSIM_SOURCE_DIR");
-        return std::filesystem::path(source != nullptr ? source : ".");
-    }
 
     pf::Engine& engine() { return fixture_.engine(); }
     Context& context() { return fixture_.context(); }

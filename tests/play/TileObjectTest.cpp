@@ -16,14 +16,9 @@ namespace rcsim {
 namespace {
 
 using test::CourseFixture;
+using test::expectNear;
 
-constexpr float kTol = 1e-4f;
-
-void expectNear(const pf::Vec3& actual, const pf::Vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, kTol);
-    EXPECT_NEAR(actual.y, expected.y, kTol);
-    EXPECT_NEAR(actual.z, expected.z, kTol);
-}
+constexpr float kTol = CourseFixture::kTolerance;
 
 TEST(TileObject, ParsesTileNames) {
     struct Row {

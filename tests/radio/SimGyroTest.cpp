@@ -4,6 +4,7 @@
 #include "modelfiles/ParamsRecord.h"
 #include "platform/io/Log.h"
 #include "platform/scene/Engine.h"
+#include "radio/ChannelSource.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +21,12 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kRateTerm = 0.33f / -6.28f;  // version-1 output per rad/s with only the rate term on
 
-/// A channel source whose channels are set by the test.
-class Source : public SimPart {
+/// A channel source of eight channels, set by the test.
+class Source : public test::ChannelSource {
 public:
-    Source(std::string type, std::string name) : SimPart(std::move(type), std::move(name)) {}
-    float getNumberOfChannels() const override { return 8; }
-    float getControlData(float channel) const override {
-        const auto it = channels.find(channel);
-        return it == channels.end() ? 0.0f : it->second;
-    }
-    std::map<float, float> channels;
+    Source(std::string type, std::string name) : ChannelSource(std::move(type), std::move(name), 8) {}
 };
-
-ParamsRecord recordWith(std::vector<std::pair<std::string, std::string>> lines) {
-    ParamsRecord record;
-    for (auto& [key, value] : lines) record.ht[key] = {std::move(value)};
-    return record;
-}
+using test::recordWith;
 
 class SimGyroStep : public ::testing::Test {
 protected:

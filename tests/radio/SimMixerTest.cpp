@@ -6,6 +6,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Engine.h"
+#include "radio/ChannelSource.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +25,8 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-/// A channel source whose channels the test sets; unset channels read 0.
-class Source : public SimPart {
-public:
-    Source(std::string type, std::string name) : SimPart(std::move(type), std::move(name)) {}
-    float getControlData(float channel) const override {
-        const auto found = channels.find(channel);
-        return found == channels.end() ? 0.0f : found->second;
-    }
-    std::map<float, float> channels;
-};
-
-ParamsRecord recordWith(std::vector<std::pair<std::string, std::string>> lines) {
-    ParamsRecord record;
-    for (auto& [key, value] : lines) record.ht[key] = {std::move(value)};
-    return record;
-}
+using Source = test::ChannelSource;
+using test::recordWith;
 
 TEST(SimMixer, StartReadsItsKeysAndKeepsDefaultsOfAbsentOrNonFiniteOnes) {
     ParamsRecord record = recordWith({{"transformType", "5"},

@@ -6,6 +6,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Engine.h"
+#include "radio/ChannelSource.h"
 
 #include <gtest/gtest.h>
 
@@ -26,22 +27,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kDt = 0.01f;
 
-/// A transmitter stand-in whose channels the test sets; unset channels read 0.
-class Source : public SimPart {
-public:
-    Source() : SimPart("transmiter", "tx") {}
-    float getControlData(float channel) const override {
-        const auto found = channels.find(channel);
-        return found == channels.end() ? 0.0f : found->second;
-    }
-    std::map<float, float> channels;
-};
-
-ParamsRecord recordWith(std::vector<std::pair<std::string, std::string>> lines) {
-    ParamsRecord record;
-    for (auto& [key, value] : lines) record.ht[key] = {std::move(value)};
-    return record;
-}
+/// A transmitter stand-in whose channels the test sets.
+using Source = test::ChannelSource;
+using test::recordWith;
 
 /// A real model controller on a real rigid body whose pose and velocity the test sets; the receiver is
 /// fed by a stand-in transmitter. The auto level, the only assist on by default, is off.

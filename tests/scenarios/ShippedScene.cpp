@@ -8,12 +8,12 @@
 #include "platform/scene/Engine.h"
 #include "radio/Controller.h"
 #include "support/AeroModels.h"
+#include "support/SourceTree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <numbers>
@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 
 namespace rcsim::test {
 namespace {
-
-fs::path sourceRoot() {
-    const char* source = std::getenv("RCSIM_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".");
-}
 
 /// The shipped folder as a model made of files, the way the context builds an imported one.
 std::shared_ptr<GameItem> filesModel(const std::string& folder) {

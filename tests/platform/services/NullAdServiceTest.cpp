@@ -1,6 +1,7 @@
 #include "platform/services/NullAdService.h"
 
 #include "platform/io/Log.h"
+#include "platform/services/AdEventLog.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,7 @@ namespace pf = rcsim::platform;
 using pf::AdEventType;
 using pf::AdKind;
 
-namespace {
-
-/// Listens to a service and keeps what poll() delivered.
-struct EventLog {
-    std::vector<std::pair<AdKind, AdEventType>> events;
-    explicit EventLog(pf::AdService& service) {
-        service.setListener([this](const pf::AdEvent& event) { events.emplace_back(event.kind, event.type); });
-    }
-};
-
-}  // namespace
+using EventLog = rcsim::test::AdEventLog;
 
 TEST(NullAdService, EveryRequestFailsOnceWithALogLine) {
     pf::LogCapture capture;

@@ -1,5 +1,7 @@
 #include "platform/services/ScriptedAdService.h"
 
+#include "platform/services/AdEventLog.h"
+
 #include <gtest/gtest.h>
 
 namespace pf = rcsim::platform;
@@ -7,17 +9,7 @@ using pf::AdEventType;
 using pf::AdKind;
 using Outcome = pf::ScriptedAdService::Outcome;
 
-namespace {
-
-/// Listens to a service and keeps what poll() delivered.
-struct EventLog {
-    std::vector<std::pair<AdKind, AdEventType>> events;
-    explicit EventLog(pf::AdService& service) {
-        service.setListener([this](const pf::AdEvent& event) { events.emplace_back(event.kind, event.type); });
-    }
-};
-
-}  // namespace
+using EventLog = rcsim::test::AdEventLog;
 
 TEST(ScriptedAdService, PlaysItsScript) {
     pf::ScriptedAdService ads;

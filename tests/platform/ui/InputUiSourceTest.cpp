@@ -1,9 +1,9 @@
 #include "platform/ui/InputUiSource.h"
 
 #include "platform/input/Input.h"
-#include "platform/input/InputSource.h"
 #include "platform/io/Log.h"
 #include "platform/scene/Engine.h"
+#include "support/QueuedInput.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +14,10 @@
 namespace rcsim::test {
 namespace {
 
-/// Hands the events queued for the next frame to the input module.
-class QueuedEvents : public pf::InputSource {
-public:
-    std::string_view name() const override { return "queued"; }
-    void poll(pf::Input& input) override {
-        for (const pf::InputEvent& event : next) input.apply(event);
-        next.clear();
-    }
-    std::vector<pf::InputEvent> next;
-};
-
 class InputUiSourceTest : public ::testing::Test {
 protected:
     InputUiSourceTest() : input(engine.addModule<pf::Input>()), source(input) {
-        auto owned = std::make_unique<QueuedEvents>();
+        auto owned = std::make_unique<QueuedInput>();
         queue = owned.get();
         input.addSource(std::move(owned));
         engine.setHeadless(true);
@@ -41,7 +30,7 @@ protected:
     pf::Engine engine;
     pf::Input& input;
     pf::InputUiSource source;
-    QueuedEvents* queue = nullptr;
+    QueuedInput* queue = nullptr;
 };
 
 TEST_F(InputUiSourceTest, TouchesArePressedPointersAndTheMouseHoversBetween) {

@@ -18,32 +18,17 @@ constexpr std::size_t kInitialQuads = 256;
 }  // namespace
 
 void GlParticleRenderer::create() {
-    glGenVertexArrays(1, &vertexArray_);
-    glGenBuffers(1, &vertexBuffer_);
-    glGenBuffers(1, &indexBuffer_);
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, color)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    glBindVertexArray(0);
+    const GlVertexAttribute attributes[] = {
+        {0, 3, GL_FLOAT, false, offsetof(Vertex, position)},
+        {2, 2, GL_FLOAT, false, offsetof(Vertex, uv)},
+        {3, 4, GL_FLOAT, false, offsetof(Vertex, color)},
+    };
+    buffers_.create(sizeof(Vertex), attributes);
     ensureCapacity(kInitialQuads);
 }
 
 void GlParticleRenderer::release() {
-    if (vertexArray_ != 0) {
-        glDeleteVertexArrays(1, &vertexArray_);
-        glDeleteBuffers(1, &vertexBuffer_);
-        glDeleteBuffers(1, &indexBuffer_);
-    }
-    vertexArray_ = vertexBuffer_ = indexBuffer_ = 0;
+    buffers_.release();
     quadCapacity_ = 0;
 }
 
@@ -56,11 +41,11 @@ void GlParticleRenderer::ensureCapacity(std::size_t quads) {
         const std::uint32_t corners[6] = {0, 1, 2, 0, 2, 3};
         for (std::size_t k = 0; k < 6; ++k) indices_[q * 6 + k] = base + corners[k];
     }
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glBindVertexArray(buffers_.vertexArray());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_.indexBuffer());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint32_t)),
                  indices_.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_.vertexBuffer());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity_ * 4 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
     glBindVertexArray(0);
 }
@@ -90,8 +75,8 @@ void GlParticleRenderer::draw(const ParticleSystem& system, const GlCameraView& 
     const std::size_t quads = vertices_.size() / 4;
     if (quads == 0) return;
     ensureCapacity(quads);
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindVertexArray(buffers_.vertexArray());
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_.vertexBuffer());
     // Orphan the old storage so the driver need not wait for the previous draw.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCapacity_ * 4 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());

@@ -9,6 +9,7 @@
 #include "platform/math/Color.h"
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
+#include "platform/render/gl/GlIndexedVertexArray.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,9 +36,7 @@ private:
     };
     void ensureCapacity(std::size_t quads);
 
-    unsigned vertexArray_ = 0;
-    unsigned vertexBuffer_ = 0;
-    unsigned indexBuffer_ = 0;
+    GlIndexedVertexArray buffers_;
     std::size_t quadCapacity_ = 0;
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;

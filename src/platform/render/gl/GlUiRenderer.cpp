@@ -15,31 +15,16 @@
 namespace rcsim::platform {
 
 void GlUiRenderer::create() {
-    glGenVertexArrays(1, &vertexArray_);
-    glGenBuffers(1, &vertexBuffer_);
-    glGenBuffers(1, &indexBuffer_);
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<const void*>(offsetof(UiVertex, position)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
-                          reinterpret_cast<const void*>(offsetof(UiVertex, color)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    glBindVertexArray(0);
+    const GlVertexAttribute attributes[] = {
+        {0, 2, GL_FLOAT, false, offsetof(UiVertex, position)},
+        {2, 2, GL_FLOAT, false, offsetof(UiVertex, uv)},
+        {3, 4, GL_UNSIGNED_BYTE, true, offsetof(UiVertex, color)},
+    };
+    buffers_.create(sizeof(UiVertex), attributes);
 }
 
 void GlUiRenderer::release() {
-    if (vertexArray_ != 0) {
-        glDeleteVertexArrays(1, &vertexArray_);
-        glDeleteBuffers(1, &vertexBuffer_);
-        glDeleteBuffers(1, &indexBuffer_);
-    }
-    vertexArray_ = vertexBuffer_ = indexBuffer_ = 0;
+    buffers_.release();
 }
 
 void GlUiRenderer::draw(const GlProgram& program, const UiDrawList& list, GlTextureCache& textures) {
@@ -49,8 +34,8 @@ void GlUiRenderer::draw(const GlProgram& program, const UiDrawList& list, GlText
     glUniformMatrix4fv(program.location(GlUniform::ViewProjection), 1, GL_FALSE, &projection[0][0]);
     glUniform4f(program.location(GlUniform::Color), 1.0f, 1.0f, 1.0f, 1.0f);
 
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindVertexArray(buffers_.vertexArray());
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_.vertexBuffer());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices().size_bytes()), list.vertices().data(),
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices().size_bytes()), list.indices().data(),

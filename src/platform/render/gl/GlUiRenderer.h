@@ -4,6 +4,8 @@
 // its texture (white without one), straight alpha blending, no depth, no
 // culling.
 
+#include "platform/render/gl/GlIndexedVertexArray.h"
+
 namespace rcsim::platform {
 
 class GlProgram;
@@ -19,9 +21,7 @@ public:
     void draw(const GlProgram& program, const UiDrawList& list, GlTextureCache& textures);
 
 private:
-    unsigned vertexArray_ = 0;
-    unsigned vertexBuffer_ = 0;
-    unsigned indexBuffer_ = 0;
+    GlIndexedVertexArray buffers_;
 };
 
 }  // namespace rcsim::platform

@@ -1,18 +1,20 @@
 #include "platform/render/gl/ScreenPixels.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/RenderTarget.h"
+#include "platform/render/gl/GlRenderer.h"
 
-#include <cstddef>
+#include <memory>
 
 namespace rcsim::test {
 
-std::vector<rcsim::platform::Rgba8> readScreenPixels(int width, int height) {
-    if (width <= 0 || height <= 0) return {};
-    std::vector<rcsim::platform::Rgba8> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+std::vector<rcsim::platform::Rgba8> nextScreenPixels(rcsim::platform::GlRenderer& renderer, int width, int height,
+                                                     const std::function<void()>& drawFrame) {
+    const std::shared_ptr<const rcsim::platform::RenderTarget> before = renderer.capturedScreen();
+    renderer.captureNextScreen();
+    drawFrame();
+    const std::shared_ptr<const rcsim::platform::RenderTarget> screen = renderer.capturedScreen();
+    if (screen == nullptr || screen == before || screen->width() != width || screen->height() != height) return {};
+    return screen->pixels();
 }
 
 }  // namespace rcsim::test

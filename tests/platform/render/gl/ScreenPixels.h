@@ -1,16 +1,22 @@
 #pragma once
-// What the window shows: the default framebuffer read back after a frame (scene, insets and the UI drawn
-// over them), for tests of other folders that check a whole screen, so only platform tests include GL.
-// Call it on the thread whose GL context the renderer made current (the frame loop's).
+// What the window shows: the screen of the next frame (scene, insets and the UI drawn over them) as the GL
+// renderer reads it back just before presenting, for tests of other folders that check a whole screen.
 
 #include "platform/render/Rgba8.h"
 
+#include <functional>
 #include <vector>
+
+namespace rcsim::platform {
+class GlRenderer;
+}
 
 namespace rcsim::test {
 
-/// width × height pixels from the bottom-left corner, bottom row first; empty when the sizes are not
-/// positive.
-std::vector<rcsim::platform::Rgba8> readScreenPixels(int width, int height);
+/// Asks the renderer for the next screen, lets drawFrame run one frame, and returns the pixels read back
+/// from the bottom-left corner, bottom row first; empty when no frame was drawn or the screen read back is
+/// not width × height.
+std::vector<rcsim::platform::Rgba8> nextScreenPixels(rcsim::platform::GlRenderer& renderer, int width, int height,
+                                                     const std::function<void()>& drawFrame);
 
 }  // namespace rcsim::test
