@@ -34,7 +34,7 @@ import shutil
 import sys
 import zipfile
 
-from content_files import text, json_bytes, png, noise
+from content_files import text, json_bytes, png, noise, wav, motor_whine, blade_chop, boat_hum
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 FIXED_TIME = (2020, 1, 1, 0, 0, 0)
@@ -308,6 +308,14 @@ def node(name, position=(0, 0, 0), children=(), components=(), rotation=None, **
     return result
 
 
+def engine_sound(folder):
+    """A stock model's engine loop, on the node its controller drives it from (the top node): looping and
+    positional, it starts by itself with the model; the controller sets its pitch and mutes it. Its clip is
+    the model's own "engine.wav"."""
+    return component("AudioSource", clip="models/%s/engine" % folder, loop=True, playOnAwake=True,
+                     spatialBlend=1, minDistance=2, maxDistance=150)
+
+
 def stock_root(name, size, components, children, tag=None):
     """The top node of a stock model: its rigid body, a box collider around the hull, the stock model
     controller and the given parts, all on the model layer (the controller sets mass, centre and inertia
@@ -401,7 +409,8 @@ def stock_heli():
                       components=[component("BoxCollider", center=[0, 0, 0], size=[1.1, 0.02, 1.1])])
     root = stock_root("StockHeli", (0.6, 0.2, 0.16),
                       [component("HeliController", thrustCoef=2, cyclicCoef=1, tailCoef=6, coningCoef=1,
-                                 flybarTiltAngle=30, fixedPithFlag=0, dragCoef=1, rocket="Rocket")],
+                                 flybarTiltAngle=30, fixedPithFlag=0, dragCoef=1, rocket="Rocket"),
+                       engine_sound("StockHeli")],
                       [body] + skids + [rotor_disc, rocket], tag="tag1")
     return {
         "folder": "StockHeli", "id": "stockheli1",
@@ -410,7 +419,8 @@ def stock_heli():
                    "cyclicCoef 0.7 0.85 1", "tailCoef 4 5 6", "thrustCoef 2", "dragCoef 1"],
         "picture": ((150, 190, 235), (70, 140, 55), (235, 200, 40)),
         "prefab": root,
-        "files": {"rotor-disc.obj": disc_mesh("rotor-disc"), "rotor-blur.mat": json_bytes(rotor_disc_material())},
+        "files": {"rotor-disc.obj": disc_mesh("rotor-disc"), "rotor-blur.mat": json_bytes(rotor_disc_material()),
+                  "engine.wav": wav(blade_chop(16.0, 72.0))},
     }
 
 
@@ -423,7 +433,7 @@ def stock_boat():
     # The hull's own box is the float: it pushes the boat's body up with the water it displaces, and twice the
     # water's drag settles its bobbing within a few seconds.
     hull_float = component("BuoyancyForce", body="", buoyancyCollider="", weightFactor=1.5, dragScalar=2)
-    root = stock_root("StockBoat", (0.3, 0.12, 0.8), [hull_float],
+    root = stock_root("StockBoat", (0.3, 0.12, 0.8), [hull_float, engine_sound("StockBoat")],
                       [body, propeller((0, -0.08, -0.42), (0.12, 0.01, 0.03), 2)])
     return {
         "folder": "StockBoat", "id": "stockboat1",
@@ -431,6 +441,7 @@ def stock_boat():
         "params": ["conentType 3", "mass 1.5", "CG 0 -0.03 0", "inertiaTensor 0.08 0.1 0.03", "waterCoef 20"],
         "picture": ((150, 190, 235), (40, 95, 160), (235, 235, 235)),
         "prefab": root,
+        "files": {"engine.wav": wav(boat_hum())},
     }
 
 
@@ -463,7 +474,7 @@ def stock_plane():
             for name, position, radius in (("WheelLeft", (-0.15, -0.17, 0.3), 0.05),
                                            ("WheelRight", (0.15, -0.17, 0.3), 0.05),
                                            ("TailSkid", (0, -0.1, -0.45), 0.02))]
-    root = stock_root("StockPlane", (0.14, 0.16, 1.0), [],
+    root = stock_root("StockPlane", (0.14, 0.16, 1.0), [engine_sound("StockPlane")],
                       [body, propeller((0, 0, 0.52), (0.26, 0.01, 0.03), 1)] + gear)
     return {
         "folder": "StockPlane", "id": "stockplane1",
@@ -471,6 +482,7 @@ def stock_plane():
         "params": ["conentType 2", "mass 1.1", "CG 0 0 0", "inertiaTensor 0.1 0.12 0.03"],
         "picture": ((150, 190, 235), (70, 140, 55), (240, 130, 30)),
         "prefab": root,
+        "files": {"engine.wav": wav(motor_whine(200.0, buzz=0.25))},
     }
 
 
@@ -494,7 +506,7 @@ def stock_car():
         block("Chassis", (0, 0, 0), (0.3, 0.05, 0.2), "paint-red", collider=False),
         block("Roof", (0.02, 0.06, 0), (0.16, 0.06, 0.16), "paint-white", collider=False),
     ])
-    root = stock_root("StockCar", (0.3, 0.05, 0.2), [], [body] + corners)
+    root = stock_root("StockCar", (0.3, 0.05, 0.2), [engine_sound("StockCar")], [body] + corners)
     root["components"][2]["fields"].update(steerAngle=45, extraSteerAngle=10, maxSpeed=20, maxTork=100)
     return {
         "folder": "StockCar", "id": "stockcar1",
@@ -504,6 +516,7 @@ def stock_car():
                    "Wheel.spring.yDrive.positionSpring 150", "Wheel.spring.yDrive.positionDamper 1"],
         "picture": ((150, 190, 235), (70, 70, 75), (200, 40, 35)),
         "prefab": root,
+        "files": {"engine.wav": wav(motor_whine(84.0, buzz=0.6))},
     }
 
 

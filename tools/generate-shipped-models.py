@@ -27,10 +27,9 @@ A run replaces exactly the model folders it writes.
 import math
 import pathlib
 import shutil
-import struct
 import sys
 
-from content_files import text, png, noise
+from content_files import RATE, text, png, noise, wav, motor_whine, blade_chop, boat_hum
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
@@ -160,27 +159,6 @@ def ac_file(name, boxes, pivots=(), texture=None, bands=1):
 
 
 # --- sounds ------------------------------------------------------------------------------------------
-
-RATE = 22050
-
-
-def wav(samples):
-    data = b"".join(struct.pack("<h", max(-32767, min(32767, int(round(s * 32767))))) for s in samples)
-    header = struct.pack("<4sI4s4sIHHIIHH4sI", b"RIFF", 36 + len(data), b"WAVE", b"fmt ", 16, 1, 1, RATE,
-                         RATE * 2, 2, 16, b"data", len(data))
-    return header + data
-
-
-def motor_whine(base, seconds=0.5, buzz=0.3):
-    """A loop of whole periods: a tone with falling harmonics and a little buzz at four times its pitch."""
-    count = int(RATE * seconds)
-    samples = []
-    for i in range(count):
-        t = i / RATE
-        tone = sum(math.sin(2 * math.pi * base * k * t) / k for k in range(1, 5)) / 2.1
-        samples.append(0.45 * (tone + buzz * math.sin(2 * math.pi * base * 4 * t)) / (1 + buzz))
-    return samples
-
 
 def crash_noise(seconds=0.5, seed=2718):
     """Decaying noise from a fixed linear congruential generator, with a low thump at the start."""
@@ -474,14 +452,6 @@ def heli_params():
     return lines
 
 
-def blade_chop(rate, base, seconds=0.5):
-    """A rotor's beat: a low tone whose loudness pulses rate times a second (whole periods: it loops)."""
-    count = int(RATE * seconds)
-    return [0.5 * (0.6 + 0.4 * math.cos(2 * math.pi * rate * i / RATE)) *
-            sum(math.sin(2 * math.pi * base * k * i / RATE) / k for k in range(1, 4)) / 1.8
-            for i in range(count)]
-
-
 def helicopter():
     frame = heli_frame()
     main_disc = [part("disc", (0, HELI_ROTOR_Y, 0), (0.48, 0.002, 0.48), 3)]
@@ -746,15 +716,6 @@ def boat_params():
         "wFloatPos %s" % " ".join(number(v) for v in boat_float_centre()), "wFloatRot 0 0 0",
         "wFloatScale 1 1 1"])
     return lines
-
-
-def boat_hum(seconds=0.5):
-    """A low electric-motor hum with a hiss of water: whole periods of 110 Hz under seeded noise."""
-    samples, state = [], 4242
-    for tone in motor_whine(110.0, seconds, 0.5):
-        state = (1103515245 * state + 12345) % (1 << 31)
-        samples.append(0.85 * tone + 0.1 * (state / (1 << 30) - 1.0))
-    return samples
 
 
 def boat():

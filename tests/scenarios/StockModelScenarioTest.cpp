@@ -2,8 +2,9 @@
 // through the started context and put on a shipped field by the context's instantiation: each is offered
 // as a stock model of its kind, the helicopter lifts off on the collective, the boat floats on its hull and
 // its propeller drives it over the water, the plane's propeller pushes it along the runway, and the car
-// drives and steers on its sprung wheel rigs. Real bodies, one physics step of the stock models' 1/120 s
-// per frame.
+// drives and steers on its sprung wheel rigs; each is heard through its engine loop, whose pitch and muting
+// its controller drives. Real bodies, one physics step of the stock models' 1/120 s per frame; audio on the
+// null backend.
 
 #include "contact/BuoyancyForce.h"
 #include "contact/UniversalWheel.h"
@@ -18,6 +19,10 @@
 #include "radio/Controller.h"
 #include "support/AeroModels.h"
 
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/NullBackend.h"
 #include "platform/io/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
@@ -81,6 +86,7 @@ public:
         : fixture_(StartupFixture::Options{.resources = shippedResources()}) {
         fixture_.markStarted();
         pf::Engine& engine = fixture_.engine();
+        audio_ = &engine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = true});
         hub_ = &inputHub(engine);
         engine.runFrame(kStep);  // the hub starts with its sticks at -1: idle, and the others centred after it
         setSticks(0, 0, -1, 0);
@@ -109,6 +115,16 @@ public:
     pf::Node& root() { return controller_->node(); }
     pf::RigidBody& body() { return *controller_->body.get(); }
     std::shared_ptr<GameItem> item() { return ctx().getModelGameItem(ctx().curModel); }
+    /// The engine loop on the top node, which the heli controller, the propellers and the car drive read.
+    pf::AudioSource* sound() { return root().getComponent<pf::AudioSource>(); }
+    /// The sounds the null backend is playing, and how many of them are loud enough to hear.
+    int voicesPlaying() { return backend().playingCount(); }
+    int voicesHeard() {
+        int heard = 0;
+        for (int v = 0; v < backend().voiceCount(); ++v)
+            if (backend().voice(v).playing() && backend().voice(v).params.gain > 0.01f) ++heard;
+        return heard;
+    }
 
     /// Sticks 1 aileron, 2 elevator, 3 throttle or collective (-1 idle), 4 rudder.
     void setSticks(float aileron, float elevator, float throttle, float rudder) {
@@ -127,7 +143,10 @@ public:
     }
 
 private:
+    pf::NullBackend& backend() { return dynamic_cast<pf::NullBackend&>(audio_->backend()); }
+
     StartupFixture fixture_;
+    pf::Audio* audio_ = nullptr;
     Controller* hub_ = nullptr;
     ModelContext* controller_ = nullptr;
 };
@@ -424,6 +443,116 @@ TEST(StockModelScenario, TheCarStandsOnItsFourSprungWheelBodies) {
     EXPECT_GT(frontTravel, 0.005f) << "the front springs are pushed up";
     EXPECT_LT(highest, kLimit) << "on the springs, not on their limits";
     EXPECT_LT(sideways, 1e-3f) << "locked across";
+}
+
+// Each stock model carries its own engine loop on the node its controller reads: it plays from the moment
+// the model is placed, and its pitch and muting follow the throttle by the controller's formula. The
+// helicopter's rotor sound runs on at idle; the propeller and car engines fall silent at idle.
+TEST(StockModelScenario, EachIsHeardThroughItsEngineLoopAsItsControllerDrivesIt) {
+    struct Row {
+        const char* id;
+        const char* field;
+        bool mutedAtIdle;
+        std::function<float(StockScene&)> pitch;  ///< the controller's pitch for the sticks and state now
+    };
+    const auto heliPitch = [](StockScene& scene) {
+        const HeliController& heli = *scene.root().getComponent<HeliController>();
+        const float thr = scene.ctx().crashFlag > 0 ? -1.0f : scene.ctx().ctl.get()->getAxis(3);
+        return heli.pitchCoefAudio * (thr * heli.thrustCoef * 0.1f) + 1;
+    };
+    const auto propellerPitch = [](StockScene& scene) {
+        const Propeller1& propeller = *scene.root().getComponentInChildren<Propeller1>();
+        return propeller.pitchCoefMin + scene.controller().rpm * propeller.pitchCoefMax;
+    };
+    const auto carPitch = [](StockScene& scene) {
+        const ModelContext& car = scene.controller();
+        return car.pitchCoefMin + car.pitchCoefMax * (car.pedal + 1) / 2;
+    };
+    const Row rows[] = {
+        {"stockheli1", "airfield1", false, heliPitch},
+        {"stockboat1", "harbour1", true, propellerPitch},
+        {"stockplane1", "airfield1", true, propellerPitch},
+        {"stockcar1", "airfield1", true, carPitch},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        StockScene scene(row.field, row.id);
+        ASSERT_TRUE(scene.ready());
+        pf::AudioSource* sound = scene.sound();
+        ASSERT_NE(sound, nullptr) << "the scene object carries its engine sound on its top node";
+        ASSERT_NE(sound->clip(), nullptr);
+        EXPECT_EQ(sound->clip()->name(), "engine") << "the model's own clip";
+        EXPECT_TRUE(sound->clip()->isReady());
+        EXPECT_GT(sound->clip()->length(), 0.1);
+        EXPECT_TRUE(sound->loop());
+        EXPECT_EQ(sound->spatialBlend(), 1.0f) << "heard where the model is";
+        EXPECT_TRUE(sound->isPlaying()) << "it starts by itself once the model is placed";
+
+        scene.setSticks(0, 0, -1, 0);
+        scene.run(1);
+        EXPECT_TRUE(sound->isPlaying());
+        EXPECT_GT(sound->time(), 0.0f) << "its clock runs";
+        EXPECT_EQ(scene.voicesPlaying(), 1);
+        EXPECT_EQ(sound->mute(), row.mutedAtIdle) << "at idle";
+        EXPECT_EQ(scene.voicesHeard(), row.mutedAtIdle ? 0 : 1);
+        const float idlePitch = sound->pitch();
+        EXPECT_NEAR(idlePitch, row.pitch(scene), 1e-5f);
+
+        scene.setSticks(0, 0, 1, 0);
+        scene.run(1);
+        EXPECT_FALSE(sound->mute()) << "the throttle is up";
+        EXPECT_EQ(scene.voicesHeard(), 1);
+        EXPECT_NEAR(sound->pitch(), row.pitch(scene), 1e-5f);
+        EXPECT_GT(sound->pitch(), idlePitch + 0.1f) << "the pitch rises with the throttle";
+        EXPECT_EQ(scene.ctx().crashFlag, 0);
+    }
+}
+
+TEST(StockModelScenario, TheHelicoptersSoundIsMutedAfterACrash) {
+    StockScene scene("airfield1", "stockheli1");
+    ASSERT_TRUE(scene.ready());
+    pf::AudioSource& sound = *scene.sound();
+    scene.setSticks(0, 0, 1, 0);
+    scene.run(0.5f);
+    ASSERT_FALSE(sound.mute());
+    ASSERT_GT(sound.pitch(), 1.0f);
+    scene.ctx().crashFlag = 1;
+    scene.run(0.5f);
+    EXPECT_TRUE(sound.mute()) << "crashed, with the collective still up";
+    EXPECT_NEAR(sound.pitch(), 0.8f, 1e-5f) << "the collective counts as -1: 1 + (-1 × 2 × 0.1)";
+    EXPECT_TRUE(sound.isPlaying()) << "muted, not stopped";
+    EXPECT_EQ(scene.voicesHeard(), 0);
+}
+
+// The main menu shows the current model as a display model: held still and silent, whatever its controller.
+TEST(StockModelScenario, TheMainMenusDisplayModelIsSilent) {
+    for (const char* id : {"stockheli1", "stockboat1", "stockplane1", "stockcar1"}) {
+        SCOPED_TRACE(id);
+        StartupFixture fixture(StartupFixture::Options{.resources = shippedResources()});
+        pf::Engine& engine = fixture.engine();
+        pf::Audio& audio = engine.addModule<pf::Audio>(pf::AudioOptions{.forceNullBackend = true});
+        fixture.markStarted();
+        Context& ctx = fixture.context();
+        ctx.floorObject1 = engine.module<pf::Resources>()->load<pf::Prefab>("landscapes/Common/Floor");
+        ctx.loadContent();
+        ctx.curLandscape = indexOf(ctx.landItems, "airfield1");
+        ctx.curModel = indexOf(ctx.modelItems, id);
+        ASSERT_GE(ctx.curModel, 0);
+        ctx.loadScreen(Context::LEVEL_MENU);
+        fixture.runFrames(20);
+        pf::Node* model = ctx.model.get();
+        ASSERT_NE(model, nullptr) << "the menu put up its display model";
+        pf::AudioSource* sound = model->getComponent<pf::AudioSource>();
+        ASSERT_NE(sound, nullptr);
+        EXPECT_TRUE(sound->mute());
+        EXPECT_TRUE(model->getComponent<pf::RigidBody>()->isKinematic());
+        const auto& backend = dynamic_cast<pf::NullBackend&>(audio.backend());
+        for (int v = 0; v < backend.voiceCount(); ++v) {
+            if (backend.voice(v).playing()) {
+                EXPECT_EQ(backend.voice(v).params.gain, 0.0f) << "nothing is heard";
+            }
+        }
+    }
 }
 
 }  // namespace

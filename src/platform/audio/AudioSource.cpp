@@ -18,6 +18,7 @@ AudioSource::AudioSource(const AudioSource& other)
     : Cloneable(other),
       clip_(other.clip_),
       loop_(other.loop_),
+      playOnAwake_(other.playOnAwake_),
       mute_(other.mute_),
       volume_(other.volume_),
       pitch_(other.pitch_),
@@ -118,6 +119,10 @@ void AudioSource::awake() {
         audio->addSource(*this);
     else
         Log::warning("AudioSource on '" + node().name() + "': the engine has no Audio module; it stays silent");
+}
+
+void AudioSource::onEnable() {
+    if (playOnAwake_ && clip_ != nullptr) play();
 }
 
 void AudioSource::onDisable() {

@@ -14,6 +14,11 @@
 // waits for unpause(). Disabling the source stops it. Muting keeps the clocks
 // running silently.
 //
+// Play on awake: a source with playOnAwake set calls play() each time it starts
+// running (its first enable after awake, and every re-enable), when it has a
+// clip. Content uses it for sounds that play as long as their object exists
+// (a model's engine loop), so no code has to start them.
+//
 // Priority: OpenAL has none, so the module uses it to share the backend's
 // voices: when more sounds play than there are voices, those with the larger
 // priority value (less important; ties: the later registered source) are not
@@ -46,7 +51,7 @@ public:
     static constexpr int kDefaultPriority = 128;
 
     AudioSource() = default;
-    /// Copies the clip and the settings; the copy starts stopped.
+    /// Copies the clip and the settings; the copy starts stopped (its own enable plays it with playOnAwake).
     AudioSource(const AudioSource& other);
 
     const std::shared_ptr<AudioClip>& clip() const { return clip_; }
@@ -54,6 +59,9 @@ public:
     void setClip(std::shared_ptr<AudioClip> clip);
     bool loop() const { return loop_; }
     void setLoop(bool loop) { loop_ = loop; }
+    /// Starts the clip whenever the source starts running (see the file comment).
+    bool playOnAwake() const { return playOnAwake_; }
+    void setPlayOnAwake(bool playOnAwake) { playOnAwake_ = playOnAwake; }
     bool mute() const { return mute_; }
     void setMute(bool mute) { mute_ = mute; }
     /// 0..1, linear.
@@ -95,6 +103,7 @@ public:
     float time() const;
 
     void awake() override;
+    void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
 
@@ -114,6 +123,7 @@ private:
 
     std::shared_ptr<AudioClip> clip_;
     bool loop_ = false;
+    bool playOnAwake_ = false;
     bool mute_ = false;
     float volume_ = 1.0f;
     float pitch_ = 1.0f;

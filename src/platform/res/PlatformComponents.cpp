@@ -80,6 +80,7 @@ void registerAudioComponents(ComponentRegistry& registry) {
     registry.add<AudioSource>("AudioSource")
         .field("clip", &AudioSource::setClip)
         .field("loop", &AudioSource::setLoop)
+        .field("playOnAwake", &AudioSource::setPlayOnAwake)
         .field("mute", &AudioSource::setMute)
         .field("volume", &AudioSource::setVolume)
         .field("pitch", &AudioSource::setPitch)

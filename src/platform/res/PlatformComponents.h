@@ -11,8 +11,8 @@
 //                 (degrees); one per node
 //   WaterEffect   material (drawn in place of the node's renderer materials while on); one per node
 //   ReflectiveWater material (slot 0; "FX/Water" when none); one per node
-//   AudioSource   clip (a .wav resource), loop, mute, volume, pitch, spatialBlend, dopplerLevel, priority,
-//                 minDistance, maxDistance
+//   AudioSource   clip (a .wav resource), loop, playOnAwake, mute, volume, pitch, spatialBlend, dopplerLevel,
+//                 priority, minDistance, maxDistance
 //   AudioListener one per node
 //   ParticleSystem duration, looping, playOnAwake, startLifetime / startSpeed / startSize ([min, max]),
 //                 startColor, maxParticles, simulationSpace ("Local", "World"), rateOverTime, coneAngle,

@@ -6,6 +6,8 @@
 #include "platform/audio/NullBackend.h"
 #include "platform/io/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Node.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,19 @@ protected:
     pf::AudioSource& createSource(const char* name, std::shared_ptr<pf::AudioClip> clip) {
         auto& source = engine.createNode(name).addComponent<pf::AudioSource>();
         source.setClip(std::move(clip));
+        return source;
+    }
+
+    /// A looping source built the way content is built: its fields are set inside the build, so its awake and
+    /// its first enable see them. Under parent when one is given.
+    pf::AudioSource& buildSource(const char* name, bool playOnAwake, pf::Node* parent = nullptr) {
+        pf::Engine::BuildScope build(engine);
+        pf::Node& node = engine.createNode(name);
+        if (parent != nullptr) node.setParent(parent, false);
+        auto& source = node.addComponent<pf::AudioSource>();
+        source.setClip(clipOf(2.0));
+        source.setLoop(true);
+        source.setPlayOnAwake(playOnAwake);
         return source;
     }
 
@@ -395,4 +410,122 @@ TEST_F(AudioSourceTest, ACopyTakesTheSettingsButNotThePlayback) {
     copy.play();
     frames(1);
     EXPECT_EQ(backend.playingCount(), 2);
+}
+
+TEST_F(AudioSourceTest, PlayOnAwakeStartsTheClipEachTimeTheSourceStartsRunning) {
+    struct Row {
+        const char* what;
+        bool playOnAwake;
+    };
+    const Row rows[] = {{"without the flag it waits for play()", false}, {"with the flag it starts by itself", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        pf::AudioSource& source = buildSource(row.what, row.playOnAwake);
+        EXPECT_EQ(source.isPlaying(), row.playOnAwake) << "after its awake";
+        frames(3);
+        EXPECT_EQ(source.isPlaying(), row.playOnAwake);
+        EXPECT_NEAR(source.time(), row.playOnAwake ? 0.3f : 0.0f, 1e-5f) << "its clock runs from the next frame";
+        EXPECT_EQ(backend.playingCount(), row.playOnAwake ? 1 : 0);
+
+        source.setEnabled(false);
+        frames(1);
+        EXPECT_FALSE(source.isPlaying()) << "disabling stops it";
+        EXPECT_EQ(backend.playingCount(), 0);
+        source.setEnabled(true);
+        frames(1);
+        EXPECT_EQ(source.isPlaying(), row.playOnAwake) << "re-enabled";
+        EXPECT_NEAR(source.time(), row.playOnAwake ? 0.1f : 0.0f, 1e-5f) << "from the start again";
+
+        source.node().setActive(false);
+        frames(1);
+        EXPECT_FALSE(source.isPlaying());
+        source.node().setActive(true);
+        frames(2);
+        EXPECT_EQ(source.isPlaying(), row.playOnAwake) << "its node active again";
+        EXPECT_NEAR(source.time(), row.playOnAwake ? 0.2f : 0.0f, 1e-5f);
+        EXPECT_EQ(backend.playingCount(), row.playOnAwake ? 1 : 0);
+        engine.destroyImmediate(source.node());
+        frames(1);
+    }
+}
+
+TEST_F(AudioSourceTest, PlayOnAwakeWaitsForAnInactiveNodeAndNeedsAClip) {
+    pf::LogCapture log;
+    pf::AudioSource* hidden = nullptr;
+    {
+        pf::Engine::BuildScope build(engine);
+        pf::Node& node = engine.createNode("hidden");
+        node.setActive(false);
+        hidden = &node.addComponent<pf::AudioSource>();
+        hidden->setClip(clipOf(2.0));
+        hidden->setPlayOnAwake(true);
+    }
+    pf::AudioSource& empty = buildSource("empty", true);
+    empty.setClip(nullptr);
+    empty.setEnabled(false);
+    empty.setEnabled(true);
+    frames(1);
+    EXPECT_FALSE(hidden->isPlaying()) << "awake on an inactive node, but not running";
+    EXPECT_FALSE(empty.isPlaying());
+    EXPECT_EQ(log.count("without a clip"), 0) << "a source without a clip has nothing to start";
+    hidden->node().setActive(true);
+    frames(1);
+    EXPECT_TRUE(hidden->isPlaying());
+    EXPECT_EQ(backend.playingCount(), 1);
+}
+
+TEST_F(AudioSourceTest, ACopyOfABuiltObjectPlaysOnAwakeOnItsOwnVoice) {
+    pf::Node& model = engine.createNode("Model");
+    pf::AudioSource& original = buildSource("engine", true, &model);
+    original.setVolume(0.5f);
+    frames(3);
+    ASSERT_TRUE(original.isPlaying());
+
+    pf::Node& copyRoot = engine.instantiate(model);
+    auto* copy = copyRoot.getComponentInChildren<pf::AudioSource>();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, &original);
+    EXPECT_TRUE(copy->playOnAwake());
+    EXPECT_TRUE(copy->isPlaying()) << "the copy starts by itself";
+    frames(1);
+    EXPECT_NEAR(copy->time(), 0.1f, 1e-5f) << "from its own start";
+    EXPECT_NEAR(original.time(), 0.4f, 1e-5f);
+    EXPECT_EQ(heardGains(), (std::vector<float>{0.5f, 0.5f}));
+}
+
+// The module runs every source once a frame; playing, competing and moving sources allocate nothing then.
+TEST_F(AudioSourceTest, AFrameOfPlayingSourcesAllocatesNothing) {
+    engine.createNode("ears").addComponent<pf::AudioListener>();
+    std::vector<pf::AudioSource*> sources;
+    for (const char* name : {"heli", "boat", "car"}) {  // three sounds for two voices
+        pf::AudioSource& source = buildSource(name, true);
+        source.setSpatialBlend(1.0f);
+        source.setMaxDistance(100.0f);
+        sources.push_back(&source);
+    }
+    sources[0]->playOneShot(clipOf(30.0));
+    frames(2);
+    ASSERT_EQ(backend.playingCount(), 2);
+    const auto frame = [&](int n) {
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            sources[i]->node().setPosition({static_cast<float>(i), 0, 0.1f * static_cast<float>(n)});
+            sources[i]->setPitch(0.5f + 0.02f * static_cast<float>(n));
+        }
+        sources[2]->setPriority(n % 2 == 0 ? 0 : pf::AudioSource::kMaxPriority);  // voices change hands
+        audio.preCull();
+    };
+    // Every clip has been heard once (its first hearing uploads it to the backend).
+    frame(0);
+    frame(1);
+    rcsim::test::allocationCount = 0;
+    rcsim::test::countingAllocations = true;
+    for (int n = 2; n < 50; ++n) frame(n);
+    rcsim::test::countingAllocations = false;
+    EXPECT_EQ(rcsim::test::allocationCount.load(), 0);
+    EXPECT_TRUE(sources[2]->isPlaying());
+
+    rcsim::test::countingAllocations = true;
+    auto probe = std::make_unique<int>(1);
+    rcsim::test::countingAllocations = false;
+    EXPECT_GE(rcsim::test::allocationCount.load(), 1) << "the counter counts";
 }
