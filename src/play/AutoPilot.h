@@ -1,10 +1,11 @@
 #pragma once
 // The course autopilot of the tile-course games. Each physics step, while a course world and a swipe
-// detector are registered with the game context and the model moves at 1 m/s or more, it registers itself
-// with the course world, steers the aileron by the device's tilt in tilt mode, and holds the climb and dive
-// commands on the input hub's auxiliary channels 6 and 7. It writes the elevator stick (index 2) only while
-// a dive runs or in tilt mode, so outside those the right touch stick keeps that index. A swipe starts the
-// commands: up a climb, down a dive; right and left turn the target direction by one step (a quarter turn).
+// detector are registered with the game context, it registers itself with the course world and reads the
+// detector's swipe: up starts the climb command, down the dive command, right and left turn the target
+// direction by one step (a quarter turn) about the vertical. While the model moves at 1 m/s or more it then
+// steers the aileron by the device's tilt in tilt mode and holds the climb and dive commands on the input
+// hub's auxiliary channels 6 and 7. It writes the elevator stick (index 2) only while a dive runs or in tilt
+// mode, so outside those the right touch stick keeps that index.
 
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
