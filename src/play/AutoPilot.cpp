@@ -4,6 +4,7 @@
 #include "core/GameContext.h"
 #include "platform/input/Input.h"
 #include "platform/io/Log.h"
+#include "platform/math/Quat.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
@@ -48,8 +49,10 @@ void AutoPilot::fixedUpdate() {
     if (context == nullptr || !context->gx) return;
     Controller* hub = context->ctl.get();
     WorldControl* world = context->gx->getWorldControl().get();
-    if (hub == nullptr || world == nullptr || !context->gx->getSwipeControl()) return;
+    SwipeControl* swipe = context->gx->getSwipeControl().get();
+    if (hub == nullptr || world == nullptr || swipe == nullptr) return;
     world->setAutoPilot(this);
+    reactToSwipe(*swipe);
     if (!(modelSpeed(*context) >= kMinSpeed)) return;
 
     const bool tilt = context->gx->getControlSource() == kTiltControl;
@@ -60,6 +63,33 @@ void AutoPilot::fixedUpdate() {
     const float step = engine().time().fixedDeltaTime();
     climb(*hub, step);
     dive(*hub, step, tilt);
+}
+
+void AutoPilot::reactToSwipe(SwipeControl& swipe) {
+    const int code = swipe.getSwipe();
+    if (code == SwipeControl::NONE) return;
+    pf::Log::info("get swipe=" + std::to_string(code));
+    switch (code) {
+        case SwipeControl::UP:
+            flyTime = flyTime1;
+            break;
+        case SwipeControl::DOWN:
+            diveTime = diveTime1;
+            break;
+        case SwipeControl::RIGHT:
+            turn(1);
+            break;
+        case SwipeControl::LEFT:
+            turn(-1);
+            break;
+        default:
+            break;
+    }
+}
+
+void AutoPilot::turn(int steps) {
+    dirInd += steps;
+    setToDir(pf::Quat::angleAxis(rotStep * static_cast<float>(dirInd), pf::Vec3::up()) * pf::Vec3(1, 0, 0));
 }
 
 void AutoPilot::climb(Controller& hub, float step) {

@@ -1,9 +1,11 @@
 #pragma once
 // The course autopilot of the tile-course games. Each physics step, while a course world and a swipe
-// detector are registered with the game context and the model moves at 1 m/s or more, it registers itself
-// with the course world, steers the aileron by the device's tilt in tilt mode, and holds the climb and dive
-// commands on the input hub's auxiliary channels 6 and 7. It writes the elevator stick (index 2) only while
-// a dive runs or in tilt mode, so outside those the right touch stick keeps that index.
+// detector are registered with the game context, it registers itself with the course world and reads the
+// detector's swipe: up starts the climb command, down the dive command, right and left turn the target
+// direction by one step (a quarter turn) about the vertical. While the model moves at 1 m/s or more it then
+// steers the aileron by the device's tilt in tilt mode and holds the climb and dive commands on the input
+// hub's auxiliary channels 6 and 7. It writes the elevator stick (index 2) only while a dive runs or in tilt
+// mode, so outside those the right touch stick keeps that index.
 
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
@@ -16,6 +18,7 @@ namespace pf = rcsim::platform;
 
 class Context;
 class Controller;
+class SwipeControl;
 
 class AutoPilot : public pf::Cloneable<AutoPilot> {
 public:
@@ -33,6 +36,9 @@ public:
     float flyTime = 0;        ///< s left of the climb command
     float diveTime = 0;       ///< s left of the dive command
     float diveTime1 = 1;      ///< s, the full dive time
+    float flyTime1 = 1;       ///< s, the full climb time
+    int dirInd = 0;           ///< target heading in turns of rotStep from (1, 0, 0)
+    float rotStep = 90;       ///< degrees a side swipe turns the target heading
 
     /// Stores the direction the model should fly.
     void setToDir(const pf::Vec3& tdir) { toDir_ = tdir; }
@@ -46,6 +52,8 @@ public:
 
 private:
     float modelSpeed(const Context& context) const;
+    void reactToSwipe(SwipeControl& swipe);
+    void turn(int steps);
     void climb(Controller& hub, float step);
     void dive(Controller& hub, float step, bool tilt);
 

@@ -2,29 +2,19 @@
 
 #include "core/Context.h"
 #include "core/GameContext.h"
-#include "platform/input/Input.h"
 #include "platform/input/Touch.h"
-#include "platform/math/Vec3.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/RectTransform.h"
 #include "radio/Controller.h"
+#include "radio/FingerLatch.h"
 
-#include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace rcsim {
 
 namespace {
-
-/// -1..1; not-a-number becomes 0.
-float clampUnit(float value) {
-    return std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
-}
-
-bool isFinite(const pf::Vec2& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
 
 /// offset / size, 0 on a screen without size.
 float fraction(float offset, int size) {
@@ -33,12 +23,8 @@ float fraction(float offset, int size) {
 
 }  // namespace
 
-pf::Vec2 SwipeControl::restingPosition() const {
-    return {clampUnit(centerX ? 0.0f : startX), clampUnit(centerY ? 0.0f : startY)};
-}
-
 void SwipeControl::InitJoystick() {
-    position = restingPosition();
+    position = FingerLatch::restingPosition(centerX, centerY, startX, startY);
 }
 
 void SwipeControl::ResetJoystick() {
@@ -69,23 +55,14 @@ int SwipeControl::getSwipe() {
 }
 
 void SwipeControl::start() {
-    gui = pf::Handle<pf::RectTransform>(node().getComponent<pf::RectTransform>());
-    if (const pf::RectTransform* picture = gui.get()) guiInset = picture->screenRect();
-
     const pf::ScreenMetrics& screen = engine().screen();
-    const auto width = static_cast<float>(screen.width);
-    const auto height = static_cast<float>(screen.height);
-    const pf::Vec3& at = node().localPosition();
-    guiCenter = pf::Vec2(at.x * width, at.y * height);
-    if (!isFinite(guiCenter)) guiCenter = pf::Vec2::zero();
-    node().setLocalPosition(pf::Vec3(0.0f, 0.0f, at.z));
-
+    const FingerLatch::Picture picture = FingerLatch::takePicture(node(), screen);
+    gui = picture.gui;
+    guiInset = picture.inset;
+    guiCenter = picture.center;
     stickMoveX = screen.width / 2;
     stickMoveY = screen.height;
-    const float zoneWidth = touchzoneRelPos.width * width;
-    const float zoneHeight = touchzoneRelPos.height * height;
-    touchzoneInset = pf::Rect(touchzoneRelPos.x * width - zoneWidth / 2.0f,
-                              touchzoneRelPos.y * height - zoneHeight / 2.0f, zoneWidth, zoneHeight);
+    touchzoneInset = FingerLatch::zoneInPixels(touchzoneRelPos, screen);
     InitJoystick();
     drawAtRest();
 }
@@ -98,30 +75,21 @@ void SwipeControl::update() {
     if (hub == nullptr || hub->isLocked()) return;
     context->gx->setSwipeControl(handle<SwipeControl>());
 
-    const std::span<const pf::Touch> touches = currentTouches();
-    if (!followedFingerIn(touches)) ResetJoystick();
+    const std::span<const pf::Touch> touches = FingerLatch::touches(engine());
+    if (!FingerLatch::isDown(touches, lastFingerId)) ResetJoystick();
     for (const pf::Touch& touch : touches) follow(touch);
-    position = pf::Vec2(shaped(clampUnit(position.x), deadZone.x), shaped(clampUnit(position.y), deadZone.y));
+    const pf::Vec2 clamped = FingerLatch::clampUnit(position);
+    position = pf::Vec2(FingerLatch::shaped(clamped.x, deadZone.x, normalize),
+                        FingerLatch::shaped(clamped.y, deadZone.y, normalize));
 }
 
 void SwipeControl::remapHandles(pf::HandleRemap& remap) {
     remap(ctx, gui);
 }
 
-std::span<const pf::Touch> SwipeControl::currentTouches() const {
-    const pf::Input* input = engine().module<pf::Input>();
-    return input != nullptr ? input->touches() : std::span<const pf::Touch>();
-}
-
-bool SwipeControl::followedFingerIn(std::span<const pf::Touch> touches) const {
-    return std::any_of(touches.begin(), touches.end(), [this](const pf::Touch& touch) {
-        return touch.fingerId == lastFingerId && isFinite(touch.position);
-    });
-}
-
 void SwipeControl::follow(const pf::Touch& touch) {
     const pf::Vec2& p = touch.position;
-    if (!isFinite(p)) return;
+    if (!FingerLatch::isFinite(p)) return;
     touchPos2 = p;
     // The last finger in the platform's order wins; a second finger hands the detector over and re-anchors
     // it every frame.
@@ -132,16 +100,6 @@ void SwipeControl::follow(const pf::Touch& touch) {
     const pf::ScreenMetrics& screen = engine().screen();
     position = pf::Vec2(fraction(p.x - touchPos1.x, screen.width), fraction(p.y - touchPos1.y, screen.height));
     touchPosOld = p;
-}
-
-float SwipeControl::shaped(float value, float zone) const {
-    if (!(zone > 0.0f) || !std::isfinite(zone)) return value;
-    const float size = std::abs(value);
-    if (size < zone) return 0.0f;
-    if (!normalize) return value;
-    const float sign = value < 0.0f ? -1.0f : 1.0f;
-    const float span = 1.0f - zone;
-    return span > 0.0f ? sign * (size - zone) / span : sign;
 }
 
 void SwipeControl::drawAtRest() {

@@ -14,8 +14,6 @@
 #include "platform/scene/Handle.h"
 #include "platform/scene/HandleRemap.h"
 
-#include <span>
-
 namespace rcsim::platform {
 class RectTransform;
 struct Touch;
@@ -72,12 +70,8 @@ public:
     void remapHandles(pf::HandleRemap& remap) override;
 
 private:
-    std::span<const pf::Touch> currentTouches() const;
-    bool followedFingerIn(std::span<const pf::Touch> touches) const;
     void follow(const pf::Touch& touch);
-    float shaped(float value, float zone) const;
     void drawAtRest();
-    pf::Vec2 restingPosition() const;
 };
 
 }  // namespace rcsim

@@ -1,15 +1,15 @@
 #include "radio/Joystick.h"
 
-#include "platform/input/Input.h"
 #include "platform/input/Touch.h"
-#include "platform/math/Vec3.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Node.h"
 #include "platform/ui/RectTransform.h"
 #include "radio/Controller.h"
+#include "radio/FingerLatch.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace rcsim {
 
@@ -19,15 +19,6 @@ constexpr float kMinDiagonal = 4.0f;  ///< inches, also the diagonal of a screen
 constexpr float kLargeScreen = 6.0f;  ///< inches from which the travel is a smaller share of the height
 constexpr int kRudderChannel = 4;     ///< the left stick's horizontal axis
 constexpr int kThrottleChannel = 3;   ///< the left stick's vertical axis
-
-/// -1..1; not-a-number becomes 0 so it never reaches a channel.
-float clampUnit(float value) {
-    return std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
-}
-
-pf::Vec2 clampUnit(const pf::Vec2& value) {
-    return {clampUnit(value.x), clampUnit(value.y)};
-}
 
 /// Travel in stick units: half the maximum move is a full unit; no travel while the reach is empty.
 float travel(float offset, int maxMove) {
@@ -39,15 +30,11 @@ bool movedToward(float finger, float last, float anchor) {
     return (finger < last && finger >= anchor) || (finger > last && finger <= anchor);
 }
 
-bool isFinite(const pf::Vec2& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
-
 }  // namespace
 
 void Joystick::InitJoystick(pf::Handle<Controller> hub) {
     ctl = hub;
-    position = clampUnit(pf::Vec2(centerX ? 0.0f : startX, centerY ? 0.0f : startY));
+    position = FingerLatch::restingPosition(centerX, centerY, startX, startY);
 }
 
 void Joystick::ResetJoystick() {
@@ -82,18 +69,12 @@ void Joystick::setTouchSizes() {
     if (fixedTouch == 2.0f) fixedStickPosition = true;
 
     const pf::ScreenMetrics& screen = engine().screen();
-    const auto width = static_cast<float>(screen.width);
-    const auto height = static_cast<float>(screen.height);
-    const int maxMove = static_cast<int>(share * sensitivity * height);
+    const int maxMove = static_cast<int>(share * sensitivity * static_cast<float>(screen.height));
     touchzoneMaxMoveX = maxMove;
     touchzoneMaxMoveY = maxMove;
     stickMoveX = maxMove / 2;
     stickMoveY = maxMove / 2;
-
-    const float zoneWidth = touchzoneRelPos.width * width;
-    const float zoneHeight = touchzoneRelPos.height * height;
-    touchzoneInset = pf::Rect(touchzoneRelPos.x * width - zoneWidth / 2.0f,
-                              touchzoneRelPos.y * height - zoneHeight / 2.0f, zoneWidth, zoneHeight);
+    touchzoneInset = FingerLatch::zoneInPixels(touchzoneRelPos, screen);
 }
 
 pf::Rect Joystick::knobRect() const {
@@ -102,18 +83,13 @@ pf::Rect Joystick::knobRect() const {
 }
 
 void Joystick::start() {
-    gui = pf::Handle<pf::RectTransform>(node().getComponent<pf::RectTransform>());
-    if (const pf::RectTransform* picture = gui.get()) guiInset = picture->screenRect();
-
-    const pf::ScreenMetrics& screen = engine().screen();
-    const pf::Vec3& at = node().localPosition();
-    guiCenter = pf::Vec2(at.x * static_cast<float>(screen.width), at.y * static_cast<float>(screen.height));
-    if (!isFinite(guiCenter)) guiCenter = pf::Vec2::zero();
-    node().setLocalPosition(pf::Vec3(0.0f, 0.0f, at.z));
-
+    const FingerLatch::Picture picture = FingerLatch::takePicture(node(), engine().screen());
+    gui = picture.gui;
+    guiInset = picture.inset;
+    guiCenter = picture.center;
     diagSize = getDiagSize();
     setTouchSizes();
-    position = clampUnit(pf::Vec2(centerX ? 0.0f : startX, centerY ? 0.0f : startY));
+    position = FingerLatch::restingPosition(centerX, centerY, startX, startY);
     drawKnob();
 }
 
@@ -121,10 +97,10 @@ void Joystick::update() {
     Controller* hub = ctl.get();
     if (hub == nullptr || hub->isLocked()) return;
     setTouchSizes();
-    const std::span<const pf::Touch> touches = currentTouches();
-    if (!latchedFingerIn(touches)) ResetJoystick();
+    const std::span<const pf::Touch> touches = FingerLatch::touches(engine());
+    if (!FingerLatch::isDown(touches, lastFingerId)) ResetJoystick();
     for (const pf::Touch& touch : touches) followTouch(touch);
-    position = clampUnit(position);
+    position = FingerLatch::clampUnit(position);
     writeTo(*hub);
 }
 
@@ -132,19 +108,8 @@ void Joystick::remapHandles(pf::HandleRemap& remap) {
     remap(ctl, gui);
 }
 
-std::span<const pf::Touch> Joystick::currentTouches() const {
-    const pf::Input* input = engine().module<pf::Input>();
-    return input != nullptr ? input->touches() : std::span<const pf::Touch>();
-}
-
-bool Joystick::latchedFingerIn(std::span<const pf::Touch> touches) const {
-    return std::any_of(touches.begin(), touches.end(), [this](const pf::Touch& touch) {
-        return touch.fingerId == lastFingerId && isFinite(touch.position);
-    });
-}
-
 void Joystick::followTouch(const pf::Touch& touch) {
-    if (!isFinite(touch.position)) return;
+    if (!FingerLatch::isFinite(touch.position)) return;
     // Another finger takes the stick over when it goes down in the zone (or nothing is latched); a finger
     // held in the zone does not take it back every frame.
     const bool mayTakeOver = lastFingerId == -1 || touch.phase == pf::TouchPhase::Began;
@@ -168,7 +133,7 @@ void Joystick::moveWith(const pf::Vec2& finger) {
     position.y = positionLeft.y + travel(touchPos2.y - touchPos1.y, touchzoneMaxMoveY);
     reanchor();
     touchPosOld = touchPos2;
-    position = clampUnit(position);
+    position = FingerLatch::clampUnit(position);
     drawKnob();
 }
 
@@ -184,15 +149,7 @@ void Joystick::drawKnob() {
 }
 
 float Joystick::outputValue(float value, float zone, bool locked) const {
-    if (locked) return 0.0f;
-    if (!(zone > 0.0f) || !std::isfinite(zone)) return value;
-    const float size = std::abs(value);
-    if (size < zone) return 0.0f;
-    if (!normalize) return value;
-    const float sign = value < 0.0f ? -1.0f : 1.0f;
-    // A dead zone of 1 or more leaves only full deflection, which stays full.
-    const float span = 1.0f - zone;
-    return span > 0.0f ? sign * (size - zone) / span : sign;
+    return locked ? 0.0f : FingerLatch::shaped(value, zone, normalize);
 }
 
 void Joystick::writeTo(Controller& hub) const {

@@ -18,8 +18,6 @@
 #include "platform/scene/Handle.h"
 #include "platform/scene/HandleRemap.h"
 
-#include <span>
-
 namespace rcsim::platform {
 class RectTransform;
 struct Touch;
@@ -97,8 +95,6 @@ private:
     void latch(int fingerId, const pf::Vec2& at);
     void moveWith(const pf::Vec2& finger);
     void reanchor();
-    bool latchedFingerIn(std::span<const pf::Touch> touches) const;
-    std::span<const pf::Touch> currentTouches() const;
     void drawKnob();
     void writeTo(Controller& hub) const;
     float outputValue(float value, float zone, bool locked) const;

@@ -4,6 +4,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputEvent.h"
 #include "platform/input/InputSource.h"
+#include "platform/io/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "play/AutoPilot.h"
 #include "play/PlayRig.h"
@@ -279,6 +280,98 @@ TEST(AutoPilot, HoldsOffWithoutItsPreconditions) {
         const bool acts = row.world && row.swipe && row.speed >= 1;
         EXPECT_EQ(AutoPilotRig::channel(7), acts ? -1 : 0.5f) << row.what;
         EXPECT_EQ(rig.world->getAutoPilot() == rig.pilot, row.registered) << row.what;
+    }
+}
+
+TEST(AutoPilot, ASwipeStartsACommandOrTurnsTheTarget) {
+    enum class Touches { Separate, OneTouch, ThrottleLocked };
+    const Vec2 up(0, 0.1f), down(0, -0.3f), right(0.1f, 0), left(-0.3f, 0);
+    struct Row {
+        std::string what;
+        std::vector<Vec2> swipes;  ///< offsets from the landing, screen fractions
+        Touches touches;
+        int reports;  ///< "get swipe=" lines
+        bool climbs;
+        bool dives;
+        int dirInd;
+        pf::Vec3 toDir;
+    };
+    const Row rows[] = {
+        {"up", {up}, Touches::Separate, 1, true, false, 0, {1, 0, 0}},
+        {"down", {down}, Touches::Separate, 1, false, true, 0, {1, 0, 0}},
+        {"right", {right}, Touches::Separate, 1, false, false, 1, {0, 0, -1}},
+        {"left", {left}, Touches::Separate, 1, false, false, -1, {0, 0, 1}},
+        {"four rights come round", {right, right, right, right}, Touches::Separate, 4, false, false, 4, {1, 0, 0}},
+        {"right then left", {right, left}, Touches::Separate, 2, false, false, 0, {1, 0, 0}},
+        {"too short", {Vec2(0.03f, 0)}, Touches::Separate, 0, false, false, 0, {1, 0, 0}},
+        {"up then down in one touch", {up, down}, Touches::OneTouch, 1, true, false, 0, {1, 0, 0}},
+        {"right then left in one touch", {right, left}, Touches::OneTouch, 1, false, false, 1, {0, 0, -1}},
+        {"up with the throttle locked", {up}, Touches::ThrottleLocked, 0, false, false, 0, {1, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        AutoPilotRig rig;
+        pf::LogCapture log;
+        if (row.touches == Touches::ThrottleLocked) rig.hub().LockThrottle(-1, 1);
+        for (const Vec2& swipe : row.swipes) {
+            if (row.touches == Touches::OneTouch) {
+                if (!rig.swipe->IsFingerDown()) rig.send(InputEvent::touchDown(0, kLanding));
+                rig.send(InputEvent::touchMove(0, kLanding + Vec2(swipe.x * kWidth, swipe.y * kHeight)));
+                rig.frame();
+            } else {
+                rig.slide(swipe.x, swipe.y);
+                rig.frame();
+                rig.lift();
+                rig.frame();
+            }
+        }
+        EXPECT_EQ(log.count("get swipe="), row.reports) << row.what;
+        EXPECT_EQ(AutoPilotRig::channel(6), row.climbs ? 0.4f : -1.0f) << row.what;
+        EXPECT_EQ(AutoPilotRig::channel(7), row.dives ? 1.0f : -1.0f) << row.what;
+        EXPECT_EQ(rig.pilot->dirInd, row.dirInd) << row.what;
+        const pf::Vec3 toDir = rig.pilot->toDir();
+        EXPECT_NEAR(toDir.x, row.toDir.x, 1e-5f) << row.what;
+        EXPECT_NEAR(toDir.y, row.toDir.y, 1e-5f) << row.what;
+        EXPECT_NEAR(toDir.z, row.toDir.z, 1e-5f) << row.what;
+    }
+}
+
+TEST(AutoPilot, ASwipeHoldsItsCommandForHalfASecondAndIsAtRestAfterOne) {
+    constexpr float kStick = 0.6f;  // what the right stick writes to the elevator index every frame
+    struct Row {
+        std::string what;
+        float dy;
+        int channel;
+        float hold;
+        float elevatorWhileHeld;
+        bool easesInTheSecondHalf;
+    };
+    const Row rows[] = {
+        {"climb", 0.1f, 6, 0.4f, kStick, false},
+        {"dive", -0.1f, 7, 1.0f, 0.1f, true},
+    };
+    for (const Row& row : rows) {
+        AutoPilotRig rig;
+        rig.slide(0, row.dy);  // read at the next frame's first physics step
+        float last = row.hold;
+        for (int frame = 1; frame <= 70; ++frame) {
+            rig.hub().setAxis(2, kStick);
+            rig.frame();
+            const float value = AutoPilotRig::channel(row.channel);
+            const float elevator = AutoPilotRig::channel(2);
+            const std::string at = row.what + " frame " + std::to_string(frame);
+            if (frame <= 28) {  // up to 0.47 s
+                EXPECT_EQ(value, row.hold) << at;
+                EXPECT_NEAR(elevator, row.elevatorWhileHeld, 1e-6f) << at;
+            } else if (frame >= 33 && frame <= 57 && row.easesInTheSecondHalf) {  // 0.55 s to 0.95 s
+                EXPECT_LT(value, last) << at;
+                EXPECT_GT(value, -1.0f) << at;
+                EXPECT_EQ(elevator, kStick) << at;
+            } else if (frame >= 62) {  // from 1.03 s
+                EXPECT_EQ(value, -1.0f) << at;
+                EXPECT_EQ(elevator, kStick) << at;
+            }
+            last = value;
+        }
     }
 }
 
