@@ -217,9 +217,14 @@ protected:
         const std::vector<pf::PrefabNode>& authored = field->intObjBase ? field->intObjBase->root().children : none;
         const auto own = std::find_if(authored.begin(), authored.end(),
                                       [&](const pf::PrefabNode& child) { return child.name == name; });
-        if (renderer == nullptr || own == authored.end()) {
-            ADD_FAILURE() << name << " is not a drawn node of the field's base objects";
+        if (renderer == nullptr) {
+            ADD_FAILURE() << name << " is not drawn";
             return -1e9f;
+        }
+        const float top = renderer->worldBounds().max().y;
+        if (own == authored.end()) {
+            ADD_FAILURE() << name << " is not among the field's base objects";
+            return top;
         }
         const pf::Vec3 at = placed->position();
         const pf::Vec3 scale = placed->lossyScale();
@@ -228,7 +233,7 @@ protected:
         EXPECT_NEAR(scale.x, own->scale.x, 1e-3f) << name << " keeps its size";
         EXPECT_NEAR(scale.y, own->scale.y, 1e-3f) << name << " keeps its size";
         EXPECT_NEAR(scale.z, own->scale.z, 1e-3f) << name << " keeps its size";
-        return renderer->worldBounds().max().y;
+        return top;
     }
     /// The node of a HUD element by its name.
     pf::Node* hudElement(const char* name) { return menu->page(LevelMenu::kHudSlot)->getObject(name); }
