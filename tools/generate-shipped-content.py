@@ -573,7 +573,7 @@ def car_field():
         "picture": ((150, 190, 235), (70, 70, 75), (200, 40, 35)),
         "ObjectsBase": prefab("CarFieldBase", [
             ground("GrassFloor", "grass"),
-            {"name": "Sky Dome", "components": [{"type": "SkyDome"}]},
+            sky_dome(),
             block("Pad", (0, GROUND_Y + 0.003, 0), (30, 0.006, 22), "asphalt", collider=False),
             *[checkpoint(n, *gate) for n, gate in enumerate(CAR_CHECKPOINTS, 1)],
             block("Block", (0, GROUND_Y + 0.5, 0), (3, 1, 1.5), "concrete"),
@@ -609,15 +609,41 @@ def balloon(name, x, height, z):
     return node
 
 
+# The airfield's ground: this many common ground squares a side, so that every flight the scenarios and the
+# soak runs make (a model is placed again 400 m from its start) stays over it.
+AIRFIELD_GROUND_TILES = 3
+
+
+def sky_dome():
+    """The field's own sky, which stands in for the day-night sky while the field is shown."""
+    return {"name": "Sky Dome", "components": [{"type": "SkyDome"}]}
+
+
+def wide_ground(name, texture, tiles):
+    """A flat ground of tiles x tiles common ground squares under one collider, whose top is the ground
+    level, so nothing rolling over it meets a seam."""
+    square = 400
+    offsets = [square * (i - (tiles - 1) / 2) for i in range(tiles)]
+    return {"name": name, "position": [0, GROUND_Y, 0],
+            "components": [{"type": "BoxCollider",
+                            "fields": {"center": [0, -0.5, 0], "size": [square * tiles, 1, square * tiles]}}],
+            "children": [{"name": "%s%d" % (name, row * tiles + column), "position": [x, 0, z],
+                          "mesh": COMMON + "/meshes/ground", "materials": [COMMON + "/materials/" + texture]}
+                         for row, z in enumerate(offsets) for column, x in enumerate(offsets)]}
+
+
 FIELDS = [
     {
         "folder": "Airfield", "id": "airfield1",
         "desc": ["Airfield", "A flat grass airfield with a runway", "Free"],
-        "params": ["conentType 3", "gameType 0", "landPlaneFlag 1", "landHeliFlag 1", "landBoatFlag 0",
+        "params": ["conentType 5", "gameType 0", "landPlaneFlag 1", "landHeliFlag 1", "landBoatFlag 0",
                    "landCarFlag 0", "landObjectInd 0", "modelStartPos 4 -1.3 0", "modelStartRotDeg 0 -90 0"],
         "picture": ((150, 190, 235), (70, 140, 55), (70, 70, 75)),
-        "Prefab": prefab("Airfield", [
-            block("Runway", (0, GROUND_Y + 0.01, 0), (12, 0.02, 120), "asphalt", collider=False),
+        "ObjectsBase": prefab("Airfield", [
+            wide_ground("AirfieldGround", "grass", AIRFIELD_GROUND_TILES),
+            sky_dome(),
+            # Laid on the ground as a thin slab below the blob shadow's lift, so the shadow shows on it.
+            block("Runway", (0, GROUND_Y + 0.003, 0), (12, 0.006, 120), "asphalt", collider=False),
             block("Hangar", (-25, GROUND_Y + 3, 20), (12, 6, 10), "concrete"),
             block("Windsock", (10, GROUND_Y + 2, 8), (0.1, 4, 0.1), "paint-white"),
             tree("Tree1", -30, -20), tree("Tree2", -34, -14, 5), tree("Tree3", 30, 35, 6),
@@ -626,14 +652,19 @@ FIELDS = [
     {
         "folder": "Harbour", "id": "harbour1",
         "desc": ["Harbour", "A harbour with open water", "Free"],
-        "params": ["conentType 3", "gameType 0", "landPlaneFlag 0", "landHeliFlag 0", "landBoatFlag 1",
+        "params": ["conentType 5", "gameType 0", "landPlaneFlag 0", "landHeliFlag 0", "landBoatFlag 1",
                    "landCarFlag 0", "modelStartPos 0 -1.6 5"],
         "picture": ((150, 190, 235), (40, 95, 160), (140, 95, 55)),
-        "Prefab": prefab("Harbour", [
+        "ObjectsBase": prefab("Harbour", [
+            sky_dome(),
             block("Shore", (0, GROUND_Y - 0.5, -40), (200, 1.6, 30), "sand"),
             block("Pier", (8, GROUND_Y + 0.3, -15), (3, 0.3, 20), "wood"),
             block("Boathouse", (-15, GROUND_Y + 2.5, -40), (8, 5, 6), "wood"),
         ]),
+        # Every kind of model finds the harbour's water: a boat among the water objects, any other (a
+        # convertible may turn into a boat) among the air objects.
+        "ObjectsWater": prefab("HarbourWater", [water()]),
+        "ObjectsAir": prefab("HarbourWater", [water()]),
     },
     {
         "folder": "BoatTrack", "id": "boattrack1",
@@ -641,12 +672,11 @@ FIELDS = [
         "params": ["conentType 4", "gameType 0", "landPlaneFlag 0", "landHeliFlag 0", "landBoatFlag 1",
                    "landCarFlag 0", "modelStartPos 0 -1.6 0"],
         "picture": ((150, 190, 235), (40, 95, 160), (240, 130, 30)),
-        "Prefab": prefab("BoatTrack", [
+        "ObjectsWater": prefab("TrackWater", [water()] + [buoy("Buoy%d" % i, x, z) for i, (x, z) in enumerate(
+            [(-30, 20), (0, 30), (30, 20), (30, -20), (0, -30), (-30, -20)])] + [
             block("BankNorth", (0, GROUND_Y - 0.4, 70), (200, 1.2, 20), "sand"),
             block("BankSouth", (0, GROUND_Y - 0.4, -70), (200, 1.2, 20), "sand"),
         ]),
-        "ObjectsWater": prefab("TrackWater", [water()] + [buoy("Buoy%d" % i, x, z) for i, (x, z) in enumerate(
-            [(-30, 20), (0, 30), (30, 20), (30, -20), (0, -30), (-30, -20)])]),
     },
     {
         "folder": "Park", "id": "park1",
@@ -656,7 +686,7 @@ FIELDS = [
         "picture": ((150, 190, 235), (70, 140, 55), (40, 100, 40)),
         "ObjectsBase": prefab("ParkBase", [
             ground("ParkGround", "grass"),
-            {"name": "Sky Dome", "components": [{"type": "SkyDome"}]},
+            sky_dome(),
             tree("Oak1", -12, 25, 6), tree("Oak2", 14, 30, 7), tree("Oak3", -20, -18, 5),
             block("Bench", (4, GROUND_Y + 0.25, -6), (1.6, 0.5, 0.5), "wood"),
         ]),

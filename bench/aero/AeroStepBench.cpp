@@ -1,7 +1,7 @@
 // Cost of the aero step of two models built through the model assembly from parameter texts (the shared
 // test fixture): a plane with 10 lifting surfaces, a propeller and a drag sphere, and a helicopter with a
-// main and a tail rotor. Each flies circles 40 m over the default field (the Airfield with the default
-// floor and helipad; no contacts) in the default wind setting (SummerDay3) with its sticks moving. The aero step is the
+// main and a tail rotor. Each flies circles 40 m over the shipped airfield (its ground and buildings, and
+// the helipad; no contacts) in the default wind setting (SummerDay3) with its sticks moving. The aero step is the
 // fixed step of every physical part of the model; the peer is the physics world's step of the same scene, timed in the
 // same steps, so both see the same body in the same state. Each benchmark iteration is one frame of the engine with one
 // fixed step; marks placed in the fixed-step order time the two stages. Around them (not timed) the model's radio parts
@@ -65,7 +65,7 @@ public:
         auto& resources = engine_.addModule<pf::Resources>(RCSIM_SHIPPED_RESOURCES);
         pf::registerPlatformComponents(resources.components());
         pf::registerPhysicsComponents(resources.components());  // the field's colliders
-        for (const char* field : {"landscapes/Airfield/Prefab", "landscapes/Common/Floor", "landscapes/Common/HeliPad"})
+        for (const char* field : {"landscapes/Airfield/ObjectsBase", "landscapes/Common/HeliPad"})
             if (const auto prefab = resources.load<pf::Prefab>(field)) prefab->instantiate(engine_);
 
         hub_ = &test::inputHub(engine_);

@@ -1,5 +1,5 @@
 // Cost of a car's own physics step, its controller and its four raycast wheels, next to the Bullet
-// step of the same scene: the car on the default field (the Airfield with the default floor and helipad)
+// step of the same scene: the car on the shipped airfield (its ground and buildings, and the helipad)
 // driving in a slow circle, timed in the same fixed steps. The car is the test fixture's (a body, a model
 // controller carrying the values the car reads, an input hub and four wheel rigs as the wheel parts build
 // them). Each benchmark iteration is one frame of the engine with one fixed step: the car's controller and
@@ -69,7 +69,7 @@ struct Scene {
         auto& resources = engine.addModule<pf::Resources>(RCSIM_SHIPPED_RESOURCES);
         pf::registerPlatformComponents(resources.components());
         pf::registerPhysicsComponents(resources.components());  // the field's colliders
-        for (const char* field : {"landscapes/Airfield/Prefab", "landscapes/Common/Floor", "landscapes/Common/HeliPad"})
+        for (const char* field : {"landscapes/Airfield/ObjectsBase", "landscapes/Common/HeliPad"})
             if (const auto prefab = resources.load<pf::Prefab>(field)) prefab->instantiate(engine);
         engine.runFrame(kStep);  // the field's colliders enter the physics
         float ground = 0;

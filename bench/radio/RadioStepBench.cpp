@@ -1,7 +1,7 @@
 // Cost of the whole radio step of a model with 30 radio parts (transmitter, receiver with its
 // helicopter assists on, servos, mixers with a multicopter mix, gyros, switches, motors), built through
 // the model assembly from a parameter text, next to the Bullet step of the same body flying over the
-// default field (the Airfield with the default floor and helipad; no contacts), in the same run.
+// shipped airfield (its ground and buildings, and the helipad; no contacts), in the same run.
 // The radio step is the model's physics step as the engine runs it: its centre of mass, the body's
 // angular velocity in model axes, then every radio part in the fixed kind order. The peer is the
 // physics world's step of the same scene. Summary line at the end: ours / peer (goal at most 0.25).
@@ -57,7 +57,7 @@ struct Scene {
         auto& resources = engine.addModule<pf::Resources>(RCSIM_SHIPPED_RESOURCES);
         pf::registerPlatformComponents(resources.components());
         pf::registerPhysicsComponents(resources.components());  // the field's colliders
-        for (const char* field : {"landscapes/Airfield/Prefab", "landscapes/Common/Floor", "landscapes/Common/HeliPad"})
+        for (const char* field : {"landscapes/Airfield/ObjectsBase", "landscapes/Common/HeliPad"})
             if (const auto prefab = resources.load<pf::Prefab>(field)) prefab->instantiate(engine);
 
         hub = &engine.createNode("Controller2").addComponent<Controller>();

@@ -37,121 +37,208 @@ public:
     }
     Context& ctx() { return fixture.context(); }
     pf::Node* find(const std::string& name) { return fixture.engine().find(name); }
+    /// Makes current a field of these parameters whose scene object "Meadow" holds two hills (a
+    /// photo landscape of a default field; no shipped field is one).
+    std::shared_ptr<GameItem> useMadeUpField(std::vector<std::string> params) {
+        pf::PrefabNode meadow;
+        meadow.name = "Meadow";
+        for (const char* hill : {"HillNorth", "HillSouth"}) {
+            meadow.children.emplace_back();
+            meadow.children.back().name = hill;
+        }
+        auto item = std::make_shared<GameItem>();
+        item->paramLines = std::move(params);
+        item->gobj = std::make_shared<pf::Prefab>("made-up field", std::move(meadow));
+        ctx().landItems.push_back(item);
+        ctx().curLandscape = static_cast<int>(ctx().landItems.size()) - 1;
+        return item;
+    }
 
     StartupFixture fixture;
 };
 
 TEST(FieldInstantiation, ContentTypeAndModelKindChooseTheObjects) {
     struct Row {
-        std::string field;
+        std::string field;                ///< product id of a shipped field; empty: a made-up field
+        std::vector<std::string> params;  ///< the made-up field's parameters
         int kind;
         int transState;
         int lType;
         int gType;
         std::vector<std::string> present;
         std::vector<std::string> absent;
+        std::string landscape;  ///< name of the field's landscape object; empty: none
     };
+    const std::vector<std::string> meadow = {"conentType 3", "landBoatFlag 0", "landObjectInd 0"};
+    const std::vector<std::string> lake = {"conentType 3", "landBoatFlag 1", "landObjectInd 0"};
     const std::vector<Row> rows = {
         // A default field: the floor, and the decoration of landObjectInd 0 for helicopters only.
-        {"airfield1",
+        {"",
+         meadow,
          ModelControl::M_PLANE,
          0,
          Context::L_DEFAULT,
          Context::G_DEFAULT,
-         {"Airfield(Clone)", "Runway", "GrassFloor"},
-         {"ObjectsWater", "HeliPad(Clone)"}},
-        {"airfield1",
+         {"HillNorth", "GrassFloor"},
+         {"ObjectsWater", "HeliPad(Clone)"},
+         "Meadow(Clone)"},
+        {"",
+         meadow,
          ModelControl::M_HELI,
          0,
          Context::L_DEFAULT,
          Context::G_DEFAULT,
          {"GrassFloor", "HeliPad(Clone)"},
-         {"ObjectsWater"}},
-        {"airfield1",
+         {"ObjectsWater"},
+         "Meadow(Clone)"},
+        {"",
+         meadow,
          ModelControl::M_TRANS,
          4,
          Context::L_DEFAULT,
          Context::G_DEFAULT,
          {"GrassFloor", "HeliPad(Clone)"},
-         {}},
+         {},
+         "Meadow(Clone)"},
         // A default field with water: the common water object, whatever the model.
-        {"harbour1",
+        {"",
+         lake,
          ModelControl::M_BOAT,
          0,
          Context::L_DEFAULT,
          Context::G_DEFAULT,
-         {"Harbour(Clone)", "ObjectsWater", "Water"},
-         {"GrassFloor"}},
-        {"harbour1",
+         {"ObjectsWater", "Water"},
+         {"GrassFloor"},
+         "Meadow(Clone)"},
+        {"",
+         lake,
          ModelControl::M_PLANE,
          0,
          Context::L_DEFAULT,
          Context::G_DEFAULT,
          {"ObjectsWater"},
-         {"GrassFloor"}},
-        // A boats track: its own water objects for boats, cars and transformed convertibles, else the floor.
+         {"GrassFloor"},
+         "Meadow(Clone)"},
+        // The airfield is a custom field: its ground, sky, runway and buildings at their true places, no
+        // landscape object for the camera to scale, no default floor and no decoration.
+        {"airfield1",
+         {},
+         ModelControl::M_PLANE,
+         0,
+         Context::L_CUSTOM,
+         Context::G_DEFAULT,
+         {"Airfield(Clone)", "AirfieldGround", "Sky Dome", "Runway", "Hangar"},
+         {"ObjectsWater", "ObjectsAir", "GrassFloor", "HeliPad(Clone)"},
+         ""},
+        {"airfield1",
+         {},
+         ModelControl::M_HELI,
+         0,
+         Context::L_CUSTOM,
+         Context::G_DEFAULT,
+         {"Airfield(Clone)", "Runway"},
+         {"GrassFloor", "HeliPad(Clone)"},
+         ""},
+        // So is the harbour: its shore and pier, and its water for a boat as for any other model.
+        {"harbour1",
+         {},
+         ModelControl::M_BOAT,
+         0,
+         Context::L_CUSTOM,
+         Context::G_DEFAULT,
+         {"Harbour(Clone)", "Shore", "Pier", "ObjectsWater", "Water", "Sky Dome"},
+         {"ObjectsAir", "GrassFloor"},
+         ""},
+        {"harbour1",
+         {},
+         ModelControl::M_TRANS,
+         0,
+         Context::L_CUSTOM,
+         Context::G_DEFAULT,
+         {"Harbour(Clone)", "ObjectsAir", "Water"},
+         {"ObjectsWater", "GrassFloor"},
+         ""},
+        // A boats track: its own water objects (the banks among them) for boats, cars and transformed
+        // convertibles, else the floor.
         {"boattrack1",
+         {},
          ModelControl::M_BOAT,
          0,
          Context::L_BOATS_TRACK,
          Context::G_DEFAULT,
-         {"BoatTrack(Clone)", "ObjectsWater", "Buoy0"},
-         {"GrassFloor"}},
+         {"ObjectsWater", "Buoy0", "BankNorth", "BankSouth"},
+         {"GrassFloor"},
+         ""},
         {"boattrack1",
+         {},
          ModelControl::M_CAR,
          0,
          Context::L_BOATS_TRACK,
          Context::G_DEFAULT,
          {"ObjectsWater"},
-         {"GrassFloor"}},
+         {"GrassFloor"},
+         ""},
         {"boattrack1",
+         {},
          ModelControl::M_TRANS,
          8,
          Context::L_BOATS_TRACK,
          Context::G_DEFAULT,
          {"ObjectsWater"},
-         {"GrassFloor"}},
+         {"GrassFloor"},
+         ""},
         {"boattrack1",
+         {},
          ModelControl::M_HELI,
          0,
          Context::L_BOATS_TRACK,
          Context::G_DEFAULT,
          {"GrassFloor"},
-         {"ObjectsWater"}},
+         {"ObjectsWater", "BankNorth"},
+         ""},
         // The tile course: the object that carries its course world, for any model.
         {"tilecourse1",
+         {},
          ModelControl::M_CAR,
          0,
          Context::L_BOATS_TRACK,
          Context::G_BALPOP2,
          {"TileManager(Clone)"},
-         {"GrassFloor"}},
+         {"GrassFloor"},
+         ""},
         {"tilecourse1",
+         {},
          ModelControl::M_PLANE,
          0,
          Context::L_BOATS_TRACK,
          Context::G_BALPOP2,
          {"GrassFloor", "TileManager(Clone)"},
-         {}},
+         {},
+         ""},
         // A custom field: base objects, then air objects (the balloons of its game among them), or water
         // objects for a boat; no default floor.
         {"park1",
+         {},
          ModelControl::M_PLANE,
          0,
          Context::L_CUSTOM,
          Context::G_BALPOP1,
          {"ParkBase(Clone)", "ObjectsAir", "Sky Dome", "Balloon1"},
-         {"ObjectsWater", "GrassFloor"}},
+         {"ObjectsWater", "GrassFloor"},
+         ""},
         {"park1",
+         {},
          ModelControl::M_BOAT,
          0,
          Context::L_CUSTOM,
          Context::G_BALPOP1,
          {"ParkBase(Clone)", "ObjectsWater", "PondWater"},
-         {"ObjectsAir", "GrassFloor", "Balloon1"}},
+         {"ObjectsAir", "GrassFloor", "Balloon1"},
+         ""},
     };
     for (const Row& row : rows) {
-        FieldScene scene(row.field);
+        FieldScene scene(row.field.empty() ? "airfield1" : row.field);
+        if (row.field.empty()) scene.useMadeUpField(row.params);
         Context& ctx = scene.ctx();
         ctx.mType = row.kind;
         ctx.modelTransState = row.transState;
@@ -159,12 +246,14 @@ TEST(FieldInstantiation, ContentTypeAndModelKindChooseTheObjects) {
 
         ctx.instantiateLandscape();
 
-        SCOPED_TRACE(row.field + " kind " + std::to_string(row.kind));
+        SCOPED_TRACE((row.field.empty() ? row.params.at(1) : row.field) + " kind " + std::to_string(row.kind));
         EXPECT_EQ(ctx.lType, row.lType);
         EXPECT_EQ(ctx.gType, row.gType);
         for (const std::string& name : row.present) EXPECT_NE(scene.find(name), nullptr) << name;
         for (const std::string& name : row.absent) EXPECT_EQ(scene.find(name), nullptr) << name;
-        if (pf::Node* land = ctx.landscape.get()) {
+        pf::Node* land = ctx.landscape.get();
+        EXPECT_EQ(land != nullptr ? land->name() : "", row.landscape) << "the landscape object";
+        if (land != nullptr) {
             EXPECT_EQ(land->position(), pf::Vec3()) << "placed at the origin";
         }
         if (row.lType == Context::L_CUSTOM) {
@@ -174,11 +263,12 @@ TEST(FieldInstantiation, ContentTypeAndModelKindChooseTheObjects) {
 }
 
 TEST(FieldInstantiation, AFieldWithWaterPutsItsLandscapeOnThePhotoLayer) {
-    FieldScene scene("harbour1");
+    FieldScene scene("airfield1");
+    scene.useMadeUpField({"conentType 3", "landBoatFlag 1"});
     scene.ctx().instantiateLandscape();
     pf::Node* land = scene.ctx().landscape.get();
     ASSERT_NE(land, nullptr);
-    EXPECT_EQ(land->name(), "Harbour(Clone)");
+    EXPECT_EQ(land->name(), "Meadow(Clone)");
     EXPECT_EQ(land->layer(), ModelControl::LAYER_PHOTO_LANSCAPE);
     ASSERT_GT(land->childCount(), 0u);
     for (std::size_t i = 0; i < land->childCount(); ++i)
@@ -226,13 +316,13 @@ TEST(FieldInstantiation, GameAndContentTypesComeFromTheParameters) {
 TEST(FieldInstantiation, ASkyMaterialWinsOverTheSceneObject) {
     FieldScene scene("airfield1");
     Context& ctx = scene.ctx();
-    std::shared_ptr<GameItem> airfield = ctx.getLandGameItem(ctx.curLandscape);
+    std::shared_ptr<GameItem> field = scene.useMadeUpField({"conentType 3"});
     auto sky = scene.fixture.engine().module<pf::Resources>()->load<pf::Material>("landscapes/Common/materials/water");
     ASSERT_NE(sky, nullptr);
-    airfield->skyMat = sky;
+    field->skyMat = sky;
     ctx.instantiateLandscape();
     EXPECT_FALSE(ctx.landscape);
-    EXPECT_EQ(scene.find("Airfield(Clone)"), nullptr);
+    EXPECT_EQ(scene.find("Meadow(Clone)"), nullptr);
     EXPECT_EQ(scene.fixture.engine().module<pf::RenderWorld>()->settings().skybox, sky);
 }
 

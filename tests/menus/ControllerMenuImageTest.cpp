@@ -158,13 +158,13 @@ TEST_F(WizardImage, MeasuringStageShowsItsPromptAndTheStickViews) {
                          shown);
 
     // The left stick view: a landscape screen puts it 0.1 of the height from the bottom-left corner, 0.3 of
-    // the height square; its gimbal's red knob is in it.
+    // the height square; its gimbal's red knob is in it (red however the field's sky lights it).
     const Box view = Box::of(0.075f, 0.6f, 0.225f, 0.3f);
     int knob = 0;
     for (int y = view.minY; y < view.maxY; ++y)
         for (int x = view.minX; x < view.maxX; ++x) {
             const pf::Rgba8& p = shown[static_cast<std::size_t>((kHeight - 1 - y) * kWidth + x)];
-            if (p.r > 120 && p.g < 80 && p.b < 80) ++knob;
+            if (p.r > 80 && p.r > 3 * p.g && p.r > 3 * p.b) ++knob;
         }
     EXPECT_GT(knob, 20) << "the left stick's knob is drawn in its view";
 }

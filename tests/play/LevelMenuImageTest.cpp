@@ -3,7 +3,9 @@
 // display needed) with its HUD, close-up inset and the model's blob shadow, in each of the eight camera
 // modes. The whole window is read back after a frame; each picture is taken again with one thing hidden (the
 // model, the HUD, the shadow) while the game stands still, and the pixels that differ must lie where that
-// thing stands. The pictures are kept in the test folder under "artefacts/play-screen/".
+// thing stands. The pictures are kept in the test folder under "artefacts/play-screen/". In every mode the
+// field's near scenery (the airfield's runway, the harbour's pier and shore with the shipped boat) stands at
+// its true place, at the height of the surface the model rests on.
 
 #include "core/Context.h"
 #include "core/GameItem.h"
@@ -12,6 +14,7 @@
 #include "model/ModelControl.h"
 #include "platform/input/SdlWindow.h"
 #include "platform/math/Bounds.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/MeshRenderer.h"
@@ -128,16 +131,17 @@ protected:
         ctx.floorObject1 = engine.module<pf::Resources>()->load<pf::Prefab>("landscapes/Common/Floor");
         ctx.loadContent();
         for (std::size_t i = 0; i < ctx.landItems.size(); ++i)
-            if (ctx.landItems[i]->productIdentifier == "airfield1") ctx.curLandscape = static_cast<int>(i);
-        auto trainer = std::make_shared<GameItem>();
-        trainer->title = "Trainer";
-        trainer->productIdentifier = "imagetrainer";
-        trainer->loadMethod = 1;
-        trainer->localContent = 1;
-        trainer->mType = ModelControl::M_PLANE;
-        trainer->appDataPath = (sourceRoot() / "resources" / "models").string() + "/";
-        trainer->modelDirName = "Trainer";
-        ctx.modelItems = {trainer};
+            if (ctx.landItems[i]->productIdentifier == fieldId) ctx.curLandscape = static_cast<int>(i);
+        ASSERT_EQ(ctx.getLandGameItem(ctx.curLandscape)->productIdentifier, fieldId);
+        auto model = std::make_shared<GameItem>();
+        model->title = modelFolder;
+        model->productIdentifier = "image" + modelFolder;
+        model->loadMethod = 1;
+        model->localContent = 1;
+        model->mType = modelKind;
+        model->appDataPath = (sourceRoot() / "resources" / "models").string() + "/";
+        model->modelDirName = modelFolder;
+        ctx.modelItems = {model};
         ctx.curModel = 0;
         openScreen();
     }
@@ -178,6 +182,45 @@ protected:
             high = pf::Vec3::max(high, b.max());
         }
     }
+    /// m, the height of what the model rests on: the first thing straight down through it, its own colliders
+    /// skipped.
+    float surfaceUnderModel() {
+        pf::Vec3 low, high;
+        modelBox(low, high);
+        const pf::Vec3 above((low.x + high.x) / 2, high.y + 1, (low.z + high.z) / 2);
+        constexpr pf::LayerMask notTheModel =
+            pf::PhysicsWorld::kDefaultRaycastLayers & ~(pf::LayerMask{1} << ModelControl::LAYER_MODEL_COLLIDER);
+        const auto hit = pf::Physics::raycast(fixture.engine(), above, {0, -1, 0}, 20, notTheModel);
+        EXPECT_TRUE(hit.has_value()) << "something under the model";
+        return hit ? hit->point.y : -1e9f;
+    }
+    /// m, the top of a node of the field's base objects, which must stand where the field places it, unscaled.
+    float topOfFieldObject(const std::string& name) {
+        const std::shared_ptr<GameItem> field = fixture.context().getLandGameItem(fixture.context().curLandscape);
+        const pf::Node* placed = fixture.engine().find(name);
+        const pf::MeshRenderer* renderer = placed != nullptr ? placed->getComponent<pf::MeshRenderer>() : nullptr;
+        const std::vector<pf::PrefabNode> none;
+        const std::vector<pf::PrefabNode>& authored = field->intObjBase ? field->intObjBase->root().children : none;
+        const auto own = std::find_if(authored.begin(), authored.end(),
+                                      [&](const pf::PrefabNode& child) { return child.name == name; });
+        if (renderer == nullptr) {
+            ADD_FAILURE() << name << " is not drawn";
+            return -1e9f;
+        }
+        const float top = renderer->worldBounds().max().y;
+        if (own == authored.end()) {
+            ADD_FAILURE() << name << " is not among the field's base objects";
+            return top;
+        }
+        const pf::Vec3 at = placed->position();
+        const pf::Vec3 scale = placed->lossyScale();
+        EXPECT_NEAR(at.x, own->position.x, 0.01f) << name << " where the field places it";
+        EXPECT_NEAR(at.z, own->position.z, 0.01f) << name << " where the field places it";
+        EXPECT_NEAR(scale.x, own->scale.x, 1e-3f) << name << " keeps its size";
+        EXPECT_NEAR(scale.y, own->scale.y, 1e-3f) << name << " keeps its size";
+        EXPECT_NEAR(scale.z, own->scale.z, 1e-3f) << name << " keeps its size";
+        return top;
+    }
     /// The node of a HUD element by its name.
     pf::Node* hudElement(const char* name) { return menu->page(LevelMenu::kHudSlot)->getObject(name); }
     /// Where an element of a page stands on the screen: its button's or text's own rectangle (the page
@@ -191,6 +234,9 @@ protected:
         return rect != nullptr ? rect->screenRect() : pf::Rect();
     }
 
+    std::string fieldId = "airfield1";    ///< product id of the shipped field
+    std::string modelFolder = "Trainer";  ///< the shipped model made of files
+    int modelKind = ModelControl::M_PLANE;
     StartupFixture fixture;
     pf::SdlWindow* window = nullptr;
     LevelMenu* menu = nullptr;
@@ -210,13 +256,9 @@ TEST_F(PlayScreenImage, EveryCameraModeShowsTheModelTheHudAndTheInset) {
         bool insetClear;  ///< nothing stands between the inset's camera and the model
     };
     // Track follow without a course goes on from the mode before it (here the follow, at speed 30 and
-    // distance 0: the camera comes to its follow point 2 m above the model and looks down on it). In the far
-    // follow the
-    // game camera carries the field's landscape object with it (as every chase does), and at its height the
-    // airfield's runway slab comes up to the model's, covering it from the inset.
-    const Row rows[] = {{1, true, false, true}, {2, true, false, true},  {3, true, true, true},
-                        {4, true, false, true}, {8, false, false, true}, {5, true, false, false},
-                        {6, true, false, true}, {7, true, true, true}};
+    // distance 0: the camera comes to its follow point 2 m above the model and looks down on it).
+    const Row rows[] = {{1, true, false, true},  {2, true, false, true}, {3, true, true, true},  {4, true, false, true},
+                        {8, false, false, true}, {5, true, false, true}, {6, true, false, true}, {7, true, true, true}};
     for (const Row& row : rows) {
         const std::string name = "play-screen-mode-" + std::to_string(static_cast<int>(row.mode));
         SCOPED_TRACE(name);
@@ -224,6 +266,8 @@ TEST_F(PlayScreenImage, EveryCameraModeShowsTheModelTheHudAndTheInset) {
         if (row.fresh) openScreen();
         fixture.runFrames(90);  // the camera settles into the mode
         time.setTimeScale(0);   // the game stands still while the pictures are compared
+        // The runway lies on the ground the trainer stands on, whatever the camera does.
+        EXPECT_NEAR(topOfFieldObject("Runway"), surfaceUnderModel(), 0.05f) << "the runway at ground level";
         const Picture with = shot();
         keep(with, name);
         const bool insetShown = insetCamera->enabled();
@@ -289,6 +333,33 @@ TEST_F(PlayScreenImage, EveryCameraModeShowsTheModelTheHudAndTheInset) {
         const pf::Rect height = screenRectOf(menu->page(LevelMenu::kReadoutSlot)->getObject("Height"));
         EXPECT_GT(compare(with, withoutHud, height).count, 20) << "the height readout";
         time.setTimeScale(1);
+    }
+}
+
+/// The play screen with the shipped boat in the shipped harbour.
+class HarbourPlayScreenImage : public PlayScreenImage {
+protected:
+    HarbourPlayScreenImage() {
+        fieldId = "harbour1";
+        modelFolder = "Boat";
+        modelKind = ModelControl::M_BOAT;
+    }
+};
+
+TEST_F(HarbourPlayScreenImage, ThePierAndTheShoreStandJustAboveTheWaterTheBoatFloatsOn) {
+    Context& ctx = fixture.context();
+    for (const float mode : {1, 2, 3, 4, 5, 6, 7, 8}) {
+        SCOPED_TRACE("camera mode " + std::to_string(static_cast<int>(mode)));
+        ctx.camMode = mode;
+        if (mode != 8) openScreen();  // track follow goes on from the mode before it
+        fixture.runFrames(30);
+        keep(shot(), "harbour-mode-" + std::to_string(static_cast<int>(mode)));
+        const float water = surfaceUnderModel();
+        for (const char* name : {"Pier", "Shore"}) {
+            const float top = topOfFieldObject(name);
+            EXPECT_GT(top, water) << name << " stands out of the water";
+            EXPECT_LT(top, water + 1) << name << " a step up from the water";
+        }
     }
 }
 
