@@ -511,9 +511,15 @@ def stock_car():
     return {
         "folder": "StockCar", "id": "stockcar1",
         "desc": ["Stock Car", "A small car on four wheels", "Free"],
-        "params": ["conentType 4", "mass 1", "Wheel.wc.suspensionDistance 0.05", "Wheel.wc.spring 60",
-                   "Wheel.wc.damper 12", "Wheel.spring.linearLimit.limit 0.03",
-                   "Wheel.spring.yDrive.positionSpring 150", "Wheel.spring.yDrive.positionDamper 1"],
+        # The raycast wheels cast from the car but push the light sprung bodies, so their spring and damper
+        # reach the car only through the drive springs: a firm tyre or a strong wheel damper makes car and
+        # sprung bodies shake each other at the drive springs' frequency and they never come to rest (then
+        # the joint limits, not the springs, take up part of the weight). The drive damper is near the most
+        # a 12 g body integrates at 1/120 s; the centre of gravity a little forward of the middle keeps each
+        # drive spring well within its travel.
+        "params": ["conentType 4", "mass 1", "CG -0.03 0 0", "Wheel.wc.suspensionDistance 0.05",
+                   "Wheel.wc.spring 20", "Wheel.wc.damper 3", "Wheel.spring.linearLimit.limit 0.03",
+                   "Wheel.spring.yDrive.positionSpring 150", "Wheel.spring.yDrive.positionDamper 1.4"],
         "picture": ((150, 190, 235), (70, 70, 75), (200, 40, 35)),
         "prefab": root,
         "files": {"engine.wav": wav(motor_whine(84.0, buzz=0.6))},

@@ -391,7 +391,8 @@ TEST(StockModelScenario, TheCarDrivesAndSteersOnItsWheelRigs) {
 }
 
 // Each raycast wheel pushes its corner's sprung body, which the joint lets move only up and down on its
-// drive spring: at rest the four springs, pushed up by the wheels, carry the whole car between them.
+// drive spring: at rest the four springs, pushed up by the wheels, carry the whole car between them, and
+// the joint's limits and locks take up none of its weight.
 TEST(StockModelScenario, TheCarStandsOnItsFourSprungWheelBodies) {
     StockScene scene("airfield1", "stockcar1");
     ASSERT_TRUE(scene.ready());
@@ -402,7 +403,9 @@ TEST(StockModelScenario, TheCarStandsOnItsFourSprungWheelBodies) {
     constexpr float kSpring = 150;         ///< N/m, the item's ".spring.yDrive.positionSpring"
     constexpr float kLimit = 0.03f;        ///< m, its ".spring.linearLimit.limit"
     constexpr float kSprungMass = 0.012f;  ///< kg, the default ".spring.mass"
+    constexpr float kG = 9.81f;
     std::vector<const pf::ConfigurableJoint*> joints;
+    std::vector<const pf::RigidBody*> sprungBodies;
     for (const std::optional<WheelData>* rig : {&car.LFWheel, &car.RFWheel, &car.LBWheel, &car.RBWheel}) {
         ASSERT_TRUE(rig->has_value());
         const WheelData& wheel = **rig;
@@ -418,29 +421,40 @@ TEST(StockModelScenario, TheCarStandsOnItsFourSprungWheelBodies) {
         EXPECT_NEAR(joint->linearLimit(), kLimit, 1e-6f);
         EXPECT_NEAR(joint->yDrive().positionSpring, kSpring, 1e-3f);
         joints.push_back(joint);
+        sprungBodies.push_back(sprung);
     }
     // Over a second at rest: the four wheels, which push only the sprung bodies, carry the whole car between
-    // them; each spring stays within its travel, locked across, the front ones (nearer the centre of
-    // gravity) pushed up by their wheels.
+    // them; the sprung bodies have come to rest on their springs, each within its travel and locked across,
+    // the front ones (nearer the centre of gravity) pushed up further; the springs' forces, k times their
+    // travel, add up to the car's weight, so the joint constraint carries none of it.
     const std::optional<WheelData>* rigs[] = {&car.LFWheel, &car.RFWheel, &car.LBWheel, &car.RBWheel};
     float pressed = 0;
+    float carried = 0;
     float frontTravel = 0;
+    float backTravel = 0;
     float highest = 0;
     float sideways = 0;
+    float fastest = 0;
     constexpr int kFrames = 120;
     for (int f = 0; f < kFrames; ++f) {
         scene.run(kStep);
         for (std::size_t w = 0; w < joints.size(); ++w) {
             const Vec3 at = joints[w]->currentPosition();
             pressed += (*rigs[w])->uw.get()->totalForce.y / kFrames;
-            if (w < 2) frontTravel += at.y / (2 * kFrames);
+            carried += kSpring * at.y / kFrames;
+            (w < 2 ? frontTravel : backTravel) += at.y / (2 * kFrames);
             highest = std::max(highest, std::abs(at.y));
             sideways = std::max({sideways, std::abs(at.x), std::abs(at.z)});
+            fastest = std::max(fastest, Vec3::distance(sprungBodies[w]->velocity(), scene.body().velocity()));
         }
     }
-    const float weight = (scene.body().mass() + 4 * kSprungMass) * 9.81f;
-    EXPECT_NEAR(pressed, weight, 0.05f * weight) << "the wheels carry the car through the sprung bodies";
-    EXPECT_GT(frontTravel, 0.005f) << "the front springs are pushed up";
+    const float carWeight = scene.body().mass() * kG;
+    const float weight = carWeight + 4 * kSprungMass * kG;
+    EXPECT_NEAR(pressed, weight, 0.02f * weight) << "the wheels carry the car through the sprung bodies";
+    EXPECT_NEAR(carried, carWeight, 0.03f * carWeight) << "the drive springs carry the car, the joint nothing";
+    EXPECT_LT(fastest, 0.05f) << "the sprung bodies rest on their springs";
+    EXPECT_GT(backTravel, 0.005f) << "the back springs are pushed up";
+    EXPECT_GT(frontTravel, backTravel) << "the front springs, nearer the centre of gravity, further";
     EXPECT_LT(highest, kLimit) << "on the springs, not on their limits";
     EXPECT_LT(sideways, 1e-3f) << "locked across";
 }
