@@ -13,6 +13,18 @@ namespace rcsim::platform {
 
 namespace {
 
+// Bullet's limit row holds the speed towards a linear limit to stop ERP × distance per step, so below 1
+// it brakes the body long before the limit. When a step would carry the body past, the row instead
+// takes the smaller of that and −bounce × speed: bounce 0 stops the body dead up to a step short, while
+// −1 leaves the remaining distance per step. Together: free inside, landing on the limit.
+constexpr float kHardStopErp = 1.0f;
+constexpr float kHardStopBounce = -1.0f;
+
+void setHardStop(btGeneric6DofSpring2Constraint& joint, int axis) {
+    joint.setParam(BT_CONSTRAINT_STOP_ERP, kHardStopErp, axis);
+    joint.setBounce(axis, kHardStopBounce);
+}
+
 void setRange(btGeneric6DofSpring2Constraint& joint, int axis, JointMotion motion, float low, float high) {
     switch (motion) {
         case JointMotion::Locked:
@@ -93,7 +105,10 @@ Quat ConfigurableJoint::frameRotation() const {
 
 void ConfigurableJoint::buildConstraint(detail::JointBuild& build) {
     auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(build.a, build.b, build.frameInA, build.frameInB);
-    for (int axis = 0; axis < 3; ++axis) setRange(*joint, axis, linear_[axis], -linearLimit_, linearLimit_);
+    for (int axis = 0; axis < 3; ++axis) {
+        setRange(*joint, axis, linear_[axis], -linearLimit_, linearLimit_);
+        if (linear_[axis] == JointMotion::Limited) setHardStop(*joint, axis);
+    }
     setRange(*joint, 3, angular_[0], lowAngularX_ * mathf::kDeg2Rad, highAngularX_ * mathf::kDeg2Rad);
     setRange(*joint, 4, angular_[1], -angularY_ * mathf::kDeg2Rad, angularY_ * mathf::kDeg2Rad);
     setRange(*joint, 5, angular_[2], -angularZ_ * mathf::kDeg2Rad, angularZ_ * mathf::kDeg2Rad);
