@@ -13,7 +13,7 @@ namespace rcsim::platform {
 
 namespace {
 
-// Bullet's limit row holds the speed towards a linear limit to stop ERP × distance per step, so below 1
+// Bullet's limit row holds the speed towards a limit to stop ERP × distance per step, so below 1
 // it brakes the body long before the limit. When a step would carry the body past, the row instead
 // takes the smaller of that and −bounce × speed: bounce 0 stops the body dead up to a step short, while
 // −1 leaves the remaining distance per step. Together: free inside, landing on the limit.
@@ -32,6 +32,7 @@ void setRange(btGeneric6DofSpring2Constraint& joint, int axis, JointMotion motio
             break;
         case JointMotion::Limited:
             joint.setLimit(axis, low, high);
+            if (low < high) setHardStop(joint, axis);  // equal limits are a lock
             break;
         case JointMotion::Free:
             joint.setLimit(axis, 1.0f, -1.0f);  // lower above upper: no limit
@@ -105,10 +106,7 @@ Quat ConfigurableJoint::frameRotation() const {
 
 void ConfigurableJoint::buildConstraint(detail::JointBuild& build) {
     auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(build.a, build.b, build.frameInA, build.frameInB);
-    for (int axis = 0; axis < 3; ++axis) {
-        setRange(*joint, axis, linear_[axis], -linearLimit_, linearLimit_);
-        if (linear_[axis] == JointMotion::Limited) setHardStop(*joint, axis);
-    }
+    for (int axis = 0; axis < 3; ++axis) setRange(*joint, axis, linear_[axis], -linearLimit_, linearLimit_);
     setRange(*joint, 3, angular_[0], lowAngularX_ * mathf::kDeg2Rad, highAngularX_ * mathf::kDeg2Rad);
     setRange(*joint, 4, angular_[1], -angularY_ * mathf::kDeg2Rad, angularY_ * mathf::kDeg2Rad);
     setRange(*joint, 5, angular_[2], -angularZ_ * mathf::kDeg2Rad, angularZ_ * mathf::kDeg2Rad);

@@ -76,6 +76,56 @@ TEST(ConfigurableJoint, LimitActsOnlyAtTheLimit) {
     }
 }
 
+/// Degrees the body has turned about a world axis (a single turn from the identity).
+float turnAbout(const RigidBody& body, const Vec3& axis) {
+    const Quat q = body.rotation();
+    return 2.0f * std::atan2(q.x * axis.x + q.y * axis.y + q.z * axis.z, q.w) * mathf::kRad2Deg;
+}
+
+// The same for turns: a body spinning from inside a limited turn keeps its speed until it reaches the
+// limit and stops on it.
+TEST(ConfigurableJoint, AngularLimitActsOnlyAtTheLimit) {
+    struct Row {
+        const char* name;
+        int axis;     ///< 0 x, 1 y, 2 z of the joint frame (world axes here)
+        float speed;  ///< degrees/s
+        float stop;   ///< degrees
+    };
+    const std::vector<Row> rows = {
+        {"x", 0, 120.0f, 30.0f},
+        {"x, the other way", 0, -120.0f, -30.0f},
+        {"y", 1, 120.0f, 20.0f},
+        {"z, the other way", 2, -120.0f, -25.0f},
+    };
+    const Vec3 axes[3] = {Vec3::right(), Vec3::up(), Vec3::forward()};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SimTestContext sim;
+        RigidBody& body = sim.createBox("turner", {0, 2, 0}, {0.1f, 0.1f, 0.1f}, 1.0f);
+        body.setUseGravity(false);
+        body.setAngularDrag(0.0f);
+        ConfigurableJoint& joint = addSlider(body, 0, JointMotion::Locked, 0.0f);
+        joint.setAngularXMotion(row.axis == 0 ? JointMotion::Limited : JointMotion::Locked);
+        joint.setAngularYMotion(row.axis == 1 ? JointMotion::Limited : JointMotion::Locked);
+        joint.setAngularZMotion(row.axis == 2 ? JointMotion::Limited : JointMotion::Locked);
+        joint.setAngularLimits(-30.0f, 30.0f, 20.0f, 25.0f);
+        sim.step();
+        const Vec3& axis = axes[row.axis];
+        body.setAngularVelocity(axis * (row.speed * mathf::kDeg2Rad));
+        for (int i = 1; i <= 40; ++i) {
+            sim.step();
+            const float turned = row.speed * sim.dt() * static_cast<float>(i);
+            const float angle = turnAbout(body, axis);
+            if (std::fabs(turned) < std::fabs(row.stop)) {
+                EXPECT_NEAR(angle, turned, 0.1f) << "step " << i;
+            }
+            EXPECT_LE(std::fabs(angle), std::fabs(row.stop) + 0.5f) << "step " << i;
+        }
+        EXPECT_NEAR(turnAbout(body, axis), row.stop, 0.5f);
+        EXPECT_NEAR(Vec3::dot(body.angularVelocity(), axis), 0.0f, 0.02f);
+    }
+}
+
 // The drive carries a body's weight where spring force equals weight, whether the body hangs from the
 // world or stands on a heavy body lying on the ground, and whether the axis is limited or free.
 TEST(ConfigurableJoint, DriveCarriesTheWeight) {
@@ -110,17 +160,20 @@ TEST(ConfigurableJoint, DriveCarriesTheWeight) {
 
 // A light body sprung along the limited or free axis to a free heavy body (nothing else around):
 // a steady push on either moves the pair as one mass, the spring taking the share that accelerates
-// the other body.
+// the other body; also once the pair has rested long enough to fall asleep.
 TEST(ConfigurableJoint, SprungPairMovesUnderASteadyPush) {
     struct Row {
         const char* name;
         JointMotion motion;
         bool pushLight;
+        float rest;  ///< s at rest before the push
     };
     const std::vector<Row> rows = {
-        {"limited, push the light body", JointMotion::Limited, true},
-        {"free, push the light body", JointMotion::Free, true},
-        {"limited, push the heavy body", JointMotion::Limited, false},
+        {"limited, push the light body", JointMotion::Limited, true, 0.0f},
+        {"free, push the light body", JointMotion::Free, true, 0.0f},
+        {"limited, push the heavy body", JointMotion::Limited, false, 0.0f},
+        {"limited, push the light body after a rest", JointMotion::Limited, true, 3.0f},
+        {"limited, push the heavy body after a rest", JointMotion::Limited, false, 3.0f},
     };
     const float heavyMass = 1.0f;
     const float lightMass = 0.012f;
@@ -138,6 +191,8 @@ TEST(ConfigurableJoint, SprungPairMovesUnderASteadyPush) {
         ConfigurableJoint& joint = addSlider(light, 1, row.motion, 0.1f);
         joint.setConnectedBody(&heavy);
         joint.setYDrive({spring, 1.0f, 1000.0f});
+        sim.simulate(row.rest);
+        EXPECT_EQ(heavy.isSleeping() && light.isSleeping(), row.rest > 0.0f);  // the rest rows start asleep
         RigidBody& pushed = row.pushLight ? light : heavy;
         const int steps = static_cast<int>(std::lround(seconds / sim.dt()));
         for (int i = 0; i < steps; ++i) {
