@@ -13,6 +13,18 @@ namespace rcsim::platform {
 
 namespace {
 
+// Bullet's limit row holds the speed towards a limit to stop ERP × distance per step, so below 1
+// it brakes the body long before the limit. When a step would carry the body past, the row instead
+// takes the smaller of that and −bounce × speed: bounce 0 stops the body dead up to a step short, while
+// −1 leaves the remaining distance per step. Together: free inside, landing on the limit.
+constexpr float kHardStopErp = 1.0f;
+constexpr float kHardStopBounce = -1.0f;
+
+void setHardStop(btGeneric6DofSpring2Constraint& joint, int axis) {
+    joint.setParam(BT_CONSTRAINT_STOP_ERP, kHardStopErp, axis);
+    joint.setBounce(axis, kHardStopBounce);
+}
+
 void setRange(btGeneric6DofSpring2Constraint& joint, int axis, JointMotion motion, float low, float high) {
     switch (motion) {
         case JointMotion::Locked:
@@ -20,6 +32,7 @@ void setRange(btGeneric6DofSpring2Constraint& joint, int axis, JointMotion motio
             break;
         case JointMotion::Limited:
             joint.setLimit(axis, low, high);
+            if (low < high) setHardStop(joint, axis);  // equal limits are a lock
             break;
         case JointMotion::Free:
             joint.setLimit(axis, 1.0f, -1.0f);  // lower above upper: no limit

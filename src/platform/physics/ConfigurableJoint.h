@@ -17,9 +17,9 @@ struct JointDrive {
 
 /// Six motions, each locked, limited or free, in the joint frame: x = axis(), y = secondaryAxis()
 /// (made perpendicular), z = x × y. Limited linear motions stay within ±linearLimit; limited turns
-/// within the angular limits (y and z symmetric). The linear drives push this body's anchor towards
-/// targetPosition (m, in the joint frame of the connected side); their spring and damper are limited
-/// to what one step can integrate stably.
+/// within the angular limits (y and z symmetric); a limit is a hard stop that does nothing inside it.
+/// The linear drives push this body's anchor towards targetPosition (m, in the joint frame of the
+/// connected side); their spring and damper are limited to what one step can integrate stably.
 class ConfigurableJoint final : public Cloneable<ConfigurableJoint, Joint> {
 public:
     const Vec3& secondaryAxis() const { return secondaryAxis_; }  ///< node-local
